@@ -1,0 +1,332 @@
+#include "data/datakilde.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "data/innebygd.hpp"
+#include "felles/csv.hpp"
+#include "felles/feil.hpp"
+#include "felles/fil.hpp"
+#include "felles/toml_les.hpp"
+
+namespace lumo::data {
+
+namespace tx = felles::tomlx;
+using felles::Feil;
+
+std::string_view innebygd(std::string_view navn) {
+  for (const auto& f : innebygde_filer())
+    if (f.navn == navn) return f.innhold;
+  return {};
+}
+
+// ---------------------------------------------------------------- lookups
+
+namespace {
+
+bool lik_uten_ascii_storrelse(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lav = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lav(a[i]) != lav(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const Materiale* Materialer::finn_materiale(std::string_view navn) const {
+  for (const auto& m : materiale)
+    if (lik_uten_ascii_storrelse(m.navn, navn)) return &m;
+  return nullptr;
+}
+
+std::optional<double> spf_oppslag(const std::vector<VarmepumpeSpf>& liste, std::string_view type,
+                                  std::optional<double> turtemperatur, bool boligblokk) {
+  const VarmepumpeSpf* beste = nullptr;
+  double beste_avstand = 0;
+  for (const auto& vp : liste) {
+    if (vp.type != type) continue;
+    const double avstand =
+        vp.turtemperatur ? std::abs(*vp.turtemperatur - turtemperatur.value_or(45.0)) : 0.0;
+    if (!beste || avstand < beste_avstand) {
+      beste = &vp;
+      beste_avstand = avstand;
+    }
+  }
+  if (!beste) return std::nullopt;
+  return boligblokk ? beste->boligblokk : beste->smaahus;
+}
+
+const SkalaKategori& Skala::for_kategori(Kategori k) const {
+  auto it = kategorier.find(std::string(nokkel(k)));
+  if (it == kategorier.end()) throw Feil(fmt::format("karakterskala mangler for {}", nokkel(k)));
+  return it->second;
+}
+
+std::string normaliser_stedsnavn(std::string_view tekst) {
+  tekst = tekst.substr(0, tekst.find('('));
+  auto er_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!tekst.empty() && er_blank(tekst.front())) tekst.remove_prefix(1);
+  while (!tekst.empty() && er_blank(tekst.back())) tekst.remove_suffix(1);
+  std::string ut;
+  ut.reserve(tekst.size());
+  for (std::size_t i = 0; i < tekst.size(); ++i) {
+    const char c = tekst[i];
+    if (c >= 'A' && c <= 'Z') {
+      ut += static_cast<char>(c - 'A' + 'a');
+    } else if (c == ' ' || c == '-') {
+      // dropped
+    } else if (tekst.substr(i, 2) == "Æ" || tekst.substr(i, 2) == "æ") {
+      ut += "ae";
+      ++i;
+    } else if (tekst.substr(i, 2) == "Ø" || tekst.substr(i, 2) == "ø") {
+      ut += "o";
+      ++i;
+    } else if (tekst.substr(i, 2) == "Å" || tekst.substr(i, 2) == "å") {
+      ut += "aa";
+      ++i;
+    } else {
+      ut += c;
+    }
+  }
+  return ut;
+}
+
+std::optional<double> Klimakorreksjon::faktor(std::string_view sted, Kategori k) const {
+  std::size_t kolonne = kolonner.size();
+  for (std::size_t i = 0; i < kolonner.size(); ++i)
+    if (kolonner[i] == nokkel(k)) {
+      kolonne = i;
+      break;
+    }
+  if (kolonne == kolonner.size()) return std::nullopt;
+  const auto onsket = normaliser_stedsnavn(sted);
+  for (const auto& rad : rader)
+    if (normaliser_stedsnavn(rad.klimasted) == onsket) {
+      if (kolonne >= rad.faktorer.size()) return std::nullopt;
+      return rad.faktorer[kolonne];
+    }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- parsers
+
+Materialer tolk_materialer(std::string_view tekst) {
+  const auto dok = tx::parse(tekst);
+  const auto rot = tx::rot(dok);
+  Materialer m;
+  if (!tx::finn(rot, "materiale")) tx::krev_under(rot, "materiale");
+  if (!tx::finn(rot, "periode")) tx::krev_under(rot, "periode");
+  for (const auto& t : tx::tabell_liste(rot, "materiale"))
+    m.materiale.push_back({tx::krev_tekst(t, "navn"), tx::krev_tall(t, "lambda"),
+                           tx::krev_tall(t, "rho"), tx::krev_tall(t, "c")});
+  for (const auto& t : tx::tabell_liste(rot, "periode")) {
+    Periode p;
+    p.navn = tx::krev_tekst(t, "navn");
+    p.fra = static_cast<int32_t>(tx::krev_heltall(t, "fra", INT32_MIN, INT32_MAX));
+    p.til = static_cast<int32_t>(tx::krev_heltall(t, "til", INT32_MIN, INT32_MAX));
+    p.vegg = tx::krev_tall(t, "vegg");
+    p.tak = tx::krev_tall(t, "tak");
+    p.gulv = tx::krev_tall(t, "gulv");
+    p.vindu = tx::krev_tall(t, "vindu");
+    p.kuldebro = tx::krev_tall(t, "kuldebro");
+    p.n50 = tx::krev_tall(t, "n50");
+    m.periode.push_back(std::move(p));
+  }
+  return m;
+}
+
+std::vector<VarmepumpeSpf> tolk_varmepumper(std::string_view tekst) {
+  const auto dok = tx::parse(tekst);
+  const auto rot = tx::rot(dok);
+  if (!tx::finn(rot, "varmepumpe")) tx::krev_under(rot, "varmepumpe");
+  std::vector<VarmepumpeSpf> ut;
+  for (const auto& t : tx::tabell_liste(rot, "varmepumpe"))
+    ut.push_back({tx::krev_tekst(t, "type"), tx::tall(t, "turtemperatur"),
+                  tx::krev_tekst(t, "beskrivelse"), tx::krev_tall(t, "smaahus"),
+                  tx::krev_tall(t, "boligblokk")});
+  return ut;
+}
+
+Skala tolk_skala(std::string_view tekst) {
+  const auto dok = tx::parse(tekst);
+  const auto rot = tx::rot(dok);
+  Skala s;
+  for (const auto& [k, _] : dok) {
+    const auto t = tx::krev_under(rot, k.str());
+    s.kategorier[std::string(k.str())] = {tx::krev_tekst(t, "navn"),
+                                          tx::krev_tall_liste(t, "grenser", 6),
+                                          tx::tall_liste(t, "arealkorreksjon", 6)};
+  }
+  return s;
+}
+
+Vekting tolk_vekting(std::string_view tekst) {
+  const auto dok = tx::parse(tekst);
+  const auto rot = tx::rot(dok);
+  const auto f = tx::krev_under(rot, "faktor");
+  const auto r = tx::krev_under(rot, "regler");
+  Vekting v;
+  v.faktor = {tx::krev_tall(f, "elektrisitet"),      tx::krev_tall(f, "fjernvarme"),
+              tx::krev_tall(f, "fjernkjoling"),      tx::krev_tall(f, "biobrensel_lukket"),
+              tx::krev_tall(f, "biobrensel_aapen"),  tx::krev_tall(f, "olje"),
+              tx::krev_tall(f, "gass"),              tx::krev_tall(f, "annet"),
+              tx::krev_tall(f, "eksportert")};
+  v.regler.vedovn_maks_andel_rom = tx::krev_tall(r, "vedovn_maks_andel_rom");
+  return v;
+}
+
+namespace {
+
+Tidsrom tolk_tidsrom(const tx::Tabell& tab, std::string_view nokkel) {
+  const auto t = tx::krev_under(tab, nokkel);
+  return {static_cast<uint8_t>(tx::krev_heltall(t, "start", 0, 255)),
+          static_cast<uint8_t>(tx::krev_heltall(t, "slutt", 0, 255))};
+}
+
+EffektPost tolk_effekt(const tx::Tabell& rot, std::string_view nokkel) {
+  const auto t = tx::krev_under(rot, nokkel);
+  return {tx::krev_tall(t, "effekt"), tx::krev_tall(t, "varmetilskudd")};
+}
+
+}  // namespace
+
+Normerte tolk_normerte(std::string_view tekst) {
+  const auto dok = tx::parse(tekst);
+  const auto rot = tx::rot(dok);
+  Normerte n;
+  n.kategori = tx::krev_tekst(rot, "kategori");
+  n.kilde = tx::tekst(rot, "kilde").value_or("");
+
+  const auto sp = tx::krev_under(rot, "settpunkt");
+  n.settpunkt = {tx::krev_tall(sp, "oppvarming"), tx::krev_tall(sp, "oppvarming_natt"),
+                 tx::krev_tall(sp, "kjoling"), tx::krev_tall(sp, "ventilasjon_tilluft"),
+                 tx::tall(sp, "ventilasjon_tilluft_kjoling")};
+
+  const auto dt = tx::krev_under(rot, "driftstid");
+  n.driftstid.oppvarming = tolk_tidsrom(dt, "oppvarming");
+  n.driftstid.belysning = tolk_tidsrom(dt, "belysning");
+  n.driftstid.utstyr = tolk_tidsrom(dt, "utstyr");
+  n.driftstid.varmtvann = tolk_tidsrom(dt, "varmtvann");
+  n.driftstid.personer = tolk_tidsrom(dt, "personer");
+  n.driftstid.ventilasjon = tolk_tidsrom(dt, "ventilasjon");
+  n.driftstid.dager_per_uke = static_cast<uint8_t>(tx::heltall(dt, "dager_per_uke", 0, 255).value_or(7));
+  n.driftstid.uker_per_aar = static_cast<uint8_t>(tx::heltall(dt, "uker_per_aar", 0, 255).value_or(52));
+
+  n.belysning = tolk_effekt(rot, "belysning");
+  n.utstyr = tolk_effekt(rot, "utstyr");
+  n.varmtvann = tolk_effekt(rot, "varmtvann");
+  n.personer.varmetilskudd = tx::krev_tall(tx::krev_under(rot, "personer"), "varmetilskudd");
+
+  const auto v = tx::krev_under(rot, "ventilasjon");
+  n.ventilasjon = {tx::krev_tall(v, "luftmengde_driftstid"),
+                   tx::krev_tall(v, "luftmengde_utenfor_driftstid"), tx::krev_tall(v, "sfp"),
+                   tx::krev_tall(v, "temperaturvirkningsgrad"),
+                   tx::krev_tall(v, "frostsikring_virkningsgrad")};
+
+  const auto t = tx::krev_under(rot, "termisk");
+  n.termisk = {tx::krev_tall(t, "varmekapasitet_normalisert"),
+               tx::krev_tall(t, "kuldebroer_normalisert")};
+  n.pumper.effekt_vannbaaren = tx::krev_tall(tx::krev_under(rot, "pumper"), "effekt_vannbaaren");
+
+  n.profil_belysning = tx::tall_liste(rot, "profil_belysning", 24);
+  n.profil_utstyr = tx::tall_liste(rot, "profil_utstyr", 24);
+  n.profil_varmtvann = tx::tall_liste(rot, "profil_varmtvann", 24);
+  n.profil_personer = tx::tall_liste(rot, "profil_personer", 24);
+  return n;
+}
+
+Klimakorreksjon tolk_klimakorreksjon(std::string_view tekst) {
+  const auto rader = felles::les_csv(tekst, ',', true);
+  Klimakorreksjon k;
+  if (rader.empty()) return k;
+  for (std::size_t i = 2; i < rader[0].size(); ++i) k.kolonner.push_back(rader[0][i]);
+  for (std::size_t r = 1; r < rader.size(); ++r) {
+    const auto& felt = rader[r];
+    Klimakorreksjonsrad rad;
+    rad.klimasted = felt.size() > 0 ? felt[0] : "";
+    rad.fylke = felt.size() > 1 ? felt[1] : "";
+    for (std::size_t i = 2; i < felt.size(); ++i) {
+      double v = 0;
+      const auto& s = felt[i];
+      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+      if (ec != std::errc() || p != s.data() + s.size())
+        throw Feil("klimakorreksjon.csv: tallverdi",
+                   fmt::format("ugyldig tall «{}» på rad {}", s, r + 1));
+      rad.faktorer.push_back(v);
+    }
+    k.rader.push_back(std::move(rad));
+  }
+  return k;
+}
+
+// ---------------------------------------------------------------- accessors
+
+namespace {
+
+// Whether the file system answers the metadata call for the path (any failure: no).
+bool finnes(const std::filesystem::path& sti) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(sti, ec);
+  return !ec && std::filesystem::exists(status);
+}
+
+}  // namespace
+
+std::string Datakilde::les(std::string_view relativt_navn, std::string_view innebygd_tekst) const {
+  if (katalog) {
+    const auto sti = *katalog / relativt_navn;
+    if (finnes(sti))
+      return felles::med_kontekst(fmt::format("leser {}", sti.string()),
+                                  [&] { return felles::les_fil(sti); });
+  }
+  return std::string(innebygd_tekst);
+}
+
+namespace {
+
+template <class F>
+auto tolk_fil(const Datakilde& dk, std::string_view navn, F tolk) {
+  const auto tekst = dk.les(navn, innebygd(navn));
+  return felles::med_kontekst(std::string(navn), [&] { return tolk(tekst); });
+}
+
+}  // namespace
+
+Materialer Datakilde::materialer() const { return tolk_fil(*this, "materialer.toml", tolk_materialer); }
+
+std::vector<VarmepumpeSpf> Datakilde::varmepumper() const {
+  return tolk_fil(*this, "varmepumpe_spf.toml", tolk_varmepumper);
+}
+
+Skala Datakilde::skala() const { return tolk_fil(*this, "skala.toml", tolk_skala); }
+
+Vekting Datakilde::vekting() const { return tolk_fil(*this, "vekting.toml", tolk_vekting); }
+
+Klimakorreksjon Datakilde::klimakorreksjon() const {
+  // A structure error of the CSV is passed on as the reader's own error.
+  return tolk_klimakorreksjon(les("klimakorreksjon.csv", innebygd("klimakorreksjon.csv")));
+}
+
+Normerte Datakilde::normerte(Kategori k) const {
+  const auto navn = fmt::format("normerte/{}.toml", nokkel(k));
+  const auto innebygd_tekst = innebygd(navn);
+  if (!innebygd_tekst.empty()) return tolk_fil(*this, navn, tolk_normerte);
+
+  // No built-in copy: the data directory must supply it.
+  if (katalog) {
+    const auto sti = *katalog / navn;
+    if (finnes(sti)) {
+      const auto tekst = felles::les_fil(sti);
+      return felles::med_kontekst(sti.string(), [&] { return tolk_normerte(tekst); });
+    }
+  }
+  throw Feil(fmt::format("normerte inndata for kategori «{}» mangler: legg {} i data-katalogen",
+                         nokkel(k), navn));
+}
+
+}  // namespace lumo::data

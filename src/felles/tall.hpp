@@ -1,0 +1,25 @@
+// Number formatting shared by every output.
+#pragma once
+
+#include <string>
+
+namespace lumo::felles {
+
+// Fixed-point with `desimaler` decimals, rounded to nearest, an exact tie to even;
+// a negative value that rounds to zero keeps its sign ("-0.0").
+std::string fast(double verdi, int desimaler);
+
+// Shortest digits that read back to the same double, in plain decimal notation:
+// never an exponent, no fractional part when whole ("0", "12.5", "-3", "0.0000001").
+// Non-finite values print as "NaN", "inf" and "-inf".
+std::string kort(double verdi);
+
+// Shortest round-trip digits of a finite, non-zero value: verdi = d1.d2d3… × 10^eksponent.
+struct Siffer {
+  bool negativ = false;
+  std::string siffer;  // at least one digit, no leading zero (unless the value is 0)
+  int eksponent = 0;   // power of ten of the first digit
+};
+Siffer korteste_siffer(double verdi);
+
+}  // namespace lumo::felles

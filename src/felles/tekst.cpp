@@ -1,0 +1,117 @@
+#include "felles/tekst.hpp"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+namespace lumo::felles {
+
+bool gyldig_utf8(std::string_view tekst) {
+  const auto* s = reinterpret_cast<const uint8_t*>(tekst.data());
+  const auto n = static_cast<int32_t>(tekst.size());
+  for (int32_t i = 0; i < n;) {
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+std::u32string tegn(std::string_view tekst) {
+  std::u32string ut;
+  ut.reserve(tekst.size());
+  const auto* s = reinterpret_cast<const uint8_t*>(tekst.data());
+  const auto n = static_cast<int32_t>(tekst.size());
+  for (int32_t i = 0; i < n;) {
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    ut.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
+  return ut;
+}
+
+std::string utf8(char32_t c) {
+  std::string ut;
+  if (c < 0x80) {
+    ut += static_cast<char>(c);
+  } else if (c < 0x800) {
+    ut += static_cast<char>(0xC0 | (c >> 6));
+    ut += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    ut += static_cast<char>(0xE0 | (c >> 12));
+    ut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    ut += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    ut += static_cast<char>(0xF0 | (c >> 18));
+    ut += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    ut += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    ut += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return ut;
+}
+
+std::string utf8(std::u32string_view tegn) {
+  std::string ut;
+  for (char32_t c : tegn) ut += utf8(c);
+  return ut;
+}
+
+std::string latin1_til_utf8(std::string_view tekst) {
+  std::string ut;
+  ut.reserve(tekst.size());
+  for (unsigned char b : tekst) ut += utf8(static_cast<char32_t>(b));
+  return ut;
+}
+
+std::string til_smaa(std::string_view tekst) {
+  std::string ut;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(tekst.data(), static_cast<int32_t>(tekst.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(ut);
+  return ut;
+}
+
+std::string til_store(std::string_view tekst) {
+  std::string ut;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(tekst.data(), static_cast<int32_t>(tekst.size())))
+      .toUpper(icu::Locale::getRoot())
+      .toUTF8String(ut);
+  return ut;
+}
+
+bool er_bokstav(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
+bool er_siffer(char32_t c) { return u_isdigit(static_cast<UChar32>(c)); }
+bool er_alfanumerisk(char32_t c) { return er_bokstav(c) || u_isdigit(static_cast<UChar32>(c)); }
+bool er_mellomrom(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
+
+std::string_view trim(std::string_view tekst) {
+  const auto* s = reinterpret_cast<const uint8_t*>(tekst.data());
+  const auto n = static_cast<int32_t>(tekst.size());
+  int32_t start = 0;
+  while (start < n) {
+    int32_t i = start;
+    UChar32 c;
+    U8_NEXT(s, i, n, c);
+    if (c < 0 || !er_mellomrom(static_cast<char32_t>(c))) break;
+    start = i;
+  }
+  int32_t slutt = n;
+  while (slutt > start) {
+    int32_t i = slutt;
+    UChar32 c;
+    U8_PREV(s, 0, i, c);
+    if (c < 0 || !er_mellomrom(static_cast<char32_t>(c))) break;
+    slutt = i;
+  }
+  return tekst.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(slutt - start));
+}
+
+std::size_t antall_tegn(std::string_view tekst) {
+  std::size_t n = 0;
+  for (unsigned char b : tekst)
+    if ((b & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+}  // namespace lumo::felles

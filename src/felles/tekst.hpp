@@ -1,0 +1,35 @@
+// UTF-8 text helpers; character classes and case mappings come from ICU.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumo::felles {
+
+bool gyldig_utf8(std::string_view tekst);
+
+// Decodes UTF-8 into code points; invalid bytes become U+FFFD.
+std::u32string tegn(std::string_view tekst);
+std::string utf8(char32_t tegn);
+std::string utf8(std::u32string_view tegn);
+
+// Each byte taken as a Latin-1 character.
+std::string latin1_til_utf8(std::string_view tekst);
+
+// Full Unicode case mappings (language-neutral), e.g. "ß" → "SS".
+std::string til_smaa(std::string_view tekst);
+std::string til_store(std::string_view tekst);
+
+// Unicode character classes.
+bool er_bokstav(char32_t c);
+bool er_siffer(char32_t c);
+bool er_alfanumerisk(char32_t c);
+bool er_mellomrom(char32_t c);
+
+// Trims Unicode white space at both ends.
+std::string_view trim(std::string_view tekst);
+
+std::size_t antall_tegn(std::string_view tekst);
+
+}  // namespace lumo::felles

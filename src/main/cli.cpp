@@ -1,0 +1,154 @@
+#include "main/cli.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+
+namespace lumo::main {
+
+namespace {
+
+constexpr const char* kort_beskrivelse =
+    "Årlig energiberegning og energirapport for bygninger etter NS 3031:2025";
+constexpr const char* lang_beskrivelse =
+    "Beregner timesvis energibehov for et helt år etter NS 3031:2025 (NS-EN ISO 52016-1), "
+    "fastsetter energikarakter etter Enovas skala fra 1.1.2026, og skriver rapport som "
+    "Typst/PDF med CSV- og JSON-vedlegg.";
+
+// CLI11 wants std::string targets; these hold the raw values until the parse is done.
+struct Raa {
+  std::string data;
+  std::string fil, ut, tillegg, modell, bygning, kommune;
+  Beregn beregn;
+  Import import;
+  TilleggAv tillegg_av;
+  Klima klima;
+  Skala skala;
+};
+
+CLI::App* kommando(CLI::App& app, const char* navn, const char* hjelp) {
+  auto* sub = app.add_subcommand(navn, hjelp);
+  sub->fallthrough();  // --data is global: accepted after the command word too
+  return sub;
+}
+
+}  // namespace
+
+std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std::ostream& ut,
+                                          std::ostream& feil) {
+  CLI::App app{std::string(kort_beskrivelse) + "\n\n" + lang_beskrivelse, navn};
+  app.set_version_flag("--version", std::string(navn) + " " + versjon);
+  app.require_subcommand(1);
+  Raa r;
+  app.add_option("--data", r.data,
+                 "Katalog som overstyrer de innebygde datafilene (skala, normerte verdier, materialer)")
+      ->type_name("KATALOG");
+
+  auto* beregn = kommando(app, "beregn", "Beregner energibehov og skriver rapport");
+  beregn->add_option("FIL", r.fil, "Bygningsbeskrivelse (bygning.toml)")->required()->type_name("FIL");
+  auto* b_ut = beregn->add_option("-u,--ut", r.ut, "Utdatakatalog. Standard: `ut/<bygningsnavn>`")
+                   ->type_name("KATALOG");
+  beregn->add_flag("--ingen-pdf", r.beregn.ingen_pdf,
+                   "Hopper over PDF-kompilering (skriver bare rapport.typ)");
+  beregn->add_flag("--enova-xml", r.beregn.enova_xml, "Skriver også XML for Enovas energimerkesystem");
+  beregn->add_flag("--ingen-timeserie", r.beregn.ingen_timeserie,
+                   "Hopper over timeserie.csv (8760 rader)");
+  beregn->add_flag("--uten-scenarier", r.beregn.uten_scenarier,
+                   "Beregner bare hovedalternativet, uten scenarioene i filen");
+  auto* b_tillegg = beregn->add_option("-t,--tillegg", r.tillegg,
+                                       "Tilleggsfil som flettes inn: det modellen ikke beskriver, og rettelser")
+                        ->type_name("FIL");
+
+  auto* import = kommando(app, "import",
+                          "Importerer en bygningsmodell fra gbXML, IFC eller regneark og skriver bygning.toml");
+  import->add_option("FIL", r.fil, "gbXML-, IFC- eller CSV-fil eksportert fra BIM-verktøyet")
+      ->required()
+      ->type_name("FIL");
+  auto* i_tillegg = import->add_option(
+      "-t,--tillegg", r.tillegg,
+      "Tilleggsfil som flettes inn i den importerte bygningen: det modellen ikke beskriver "
+      "(drift, varmeanlegg, scenarioer) og rettelser til det den beskriver")->type_name("FIL");
+  auto* i_ut = import->add_option("-u,--ut", r.ut, "Utdatafil. Standard: samme navn med endelsen .toml")
+                   ->type_name("FIL");
+  import->add_flag("--overskriv", r.import.overskriv, "Skriver over en utdatafil lumo ikke har laget selv");
+
+  auto* tillegg = kommando(app, "tillegg",
+                           "Lager en tilleggsfil av forskjellen mellom en modell og en ferdig bygningsbeskrivelse");
+  tillegg->add_option("MODELL", r.modell, "BIM-modellen: .ifc, .gbxml eller .csv")->required()->type_name("MODELL");
+  tillegg->add_option("BYGNING", r.bygning,
+                      "Bygningsbeskrivelsen med de manuelle endringene, som tillegget skal gjenskape")
+      ->required()
+      ->type_name("BYGNING");
+  auto* t_ut = tillegg->add_option("-u,--ut", r.ut,
+                                   "Utdatafil. Standard: prosjekt.toml ved siden av bygningsbeskrivelsen")
+                   ->type_name("FIL");
+
+  auto* klima = kommando(app, "klima", "Viser tilgjengelige klimasteder og nøkkeltall for ett sted");
+  klima->add_flag("--liste", r.klima.liste, "Lister alle kommuner med klimadata");
+  auto* k_kommune = klima->add_option("KOMMUNE", r.kommune, "Viser nøkkeltall for én kommune")
+                        ->type_name("KOMMUNE");
+
+  auto* skala = kommando(app, "skala", "Viser energikarakterskalaen for en bygningskategori");
+  skala->add_option("KATEGORI", r.skala.kategori, "Bygningskategori, for eksempel smaahus eller boligblokk")
+      ->type_name("KATEGORI")
+      ->capture_default_str();
+  skala->add_option("--areal", r.skala.areal, "Oppvarmet BRA for arealkorreksjonen, m²")
+      ->type_name("AREAL")
+      ->capture_default_str();
+
+  if (argc <= 1) {
+    feil << app.help();
+    return 2;
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    const CLI::App* valgt = &app;
+    for (auto* sub : app.get_subcommands()) valgt = sub;
+    ut << valgt->help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    ut << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion& e) {
+    ut << e.what() << "\n";
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    const CLI::App* valgt = &app;
+    for (auto* sub : app.get_subcommands()) valgt = sub;
+    feil << "error: " << e.what() << "\n\n" << valgt->help();
+    return 2;
+  }
+
+  auto valgfri = [](const CLI::Option* o, const std::string& s) -> std::optional<std::filesystem::path> {
+    if (o->count() == 0) return std::nullopt;
+    return std::filesystem::path(s);
+  };
+
+  Cli cli{std::nullopt, Skala{}};
+  if (!r.data.empty()) cli.data = r.data;
+  if (beregn->parsed()) {
+    r.beregn.fil = r.fil;
+    r.beregn.ut = valgfri(b_ut, r.ut);
+    r.beregn.tillegg = valgfri(b_tillegg, r.tillegg);
+    cli.kommando = r.beregn;
+  } else if (import->parsed()) {
+    r.import.fil = r.fil;
+    r.import.tillegg = valgfri(i_tillegg, r.tillegg);
+    r.import.ut = valgfri(i_ut, r.ut);
+    cli.kommando = r.import;
+  } else if (tillegg->parsed()) {
+    r.tillegg_av.modell = r.modell;
+    r.tillegg_av.bygning = r.bygning;
+    r.tillegg_av.ut = valgfri(t_ut, r.ut);
+    cli.kommando = r.tillegg_av;
+  } else if (klima->parsed()) {
+    if (k_kommune->count() > 0) r.klima.kommune = r.kommune;
+    cli.kommando = r.klima;
+  } else {
+    cli.kommando = r.skala;
+  }
+  return cli;
+}
+
+}  // namespace lumo::main

@@ -1,0 +1,53 @@
+#include "main/program.hpp"
+
+#include <fmt/format.h>
+
+#include <iostream>
+
+#include "felles/feil.hpp"
+
+namespace lumo::main {
+
+void ikke_tilgjengelig(const char* kommando) {
+  throw felles::Feil(fmt::format("kommandoen «{}» er ikke tilgjengelig i denne versjonen", kommando));
+}
+
+namespace {
+
+void utfor(const data::Datakilde& dk, const Kommando& kommando) {
+  std::visit(
+      [&](const auto& arg) {
+        using T = std::decay_t<decltype(arg)>;
+        if constexpr (std::is_same_v<T, Skala>) skala(dk, arg, std::cout);
+        if constexpr (std::is_same_v<T, Klima>) klima(dk, arg, std::cout);
+        if constexpr (std::is_same_v<T, Beregn>) beregn(dk, arg, std::cout);
+        if constexpr (std::is_same_v<T, Import>) importer(dk, arg, std::cout);
+        if constexpr (std::is_same_v<T, TilleggAv>) tillegg(dk, arg, std::cout);
+      },
+      kommando);
+}
+
+}  // namespace
+
+int kjor(int argc, const char* const* argv) {
+  auto tolket = tolk_kommandolinje(argc, argv, std::cout, std::cerr);
+  if (const int* status = std::get_if<int>(&tolket)) return *status;
+  const auto& cli = std::get<Cli>(tolket);
+
+  const data::Datakilde dk{cli.data};
+  try {
+    utfor(dk, cli.kommando);
+  } catch (const felles::Feil& f) {
+    std::cout.flush();
+    std::cerr << felles::feilrapport(f);
+    return 1;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << felles::feilrapport(felles::Feil(e.what()));
+    return 1;
+  }
+  std::cout.flush();
+  return 0;
+}
+
+}  // namespace lumo::main
