@@ -116,7 +116,10 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   } catch (const CLI::ParseError& e) {
     const CLI::App* valgt = &app;
     for (auto* sub : app.get_subcommands()) valgt = sub;
-    feil << "error: " << e.what() << "\n\n" << valgt->help();
+    std::string melding = e.what();
+    if (valgt == &app && !app.remaining().empty())
+      melding = "ukjent kommando «" + app.remaining().front() + "»";
+    feil << "error: " << melding << "\n\n" << valgt->help();
     return 2;
   }
 

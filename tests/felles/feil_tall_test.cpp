@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "felles/feil.hpp"
+#include "felles/tall.hpp"
+
+namespace lumo::felles {
+namespace {
+
+TEST(Feil, RapportUtenAarsakErEnLinje) {
+  EXPECT_EQ(feilrapport(Feil("ukjent kategori «x»")), "Error: ukjent kategori «x»\n");
+}
+
+TEST(Feil, EnAarsakStaarInnrykketUtenNummer) {
+  EXPECT_EQ(feilrapport(Feil("tolker a.toml", "linje 1, kolonne 2: feil")),
+            "Error: tolker a.toml\n\nCaused by:\n    linje 1, kolonne 2: feil\n");
+}
+
+TEST(Feil, FlereAarsakerNummereresFraNull) {
+  EXPECT_EQ(feilrapport(Feil(std::vector<std::string>{"a", "b", "c"})),
+            "Error: a\n\nCaused by:\n    0: b\n    1: c\n");
+}
+
+TEST(Feil, KontekstLeggesYtterst) {
+  try {
+    med_kontekst("ytre", [] {
+      med_kontekst("midt", [] { throw std::runtime_error("system"); });
+    });
+    FAIL();
+  } catch (const Feil& f) {
+    EXPECT_EQ(f.kjede, (std::vector<std::string>{"ytre", "midt", "system"}));
+  }
+}
+
+TEST(Feil, KontekstGirVerdienVidere) {
+  EXPECT_EQ(med_kontekst("x", [] { return 42; }), 42);
+}
+
+TEST(Tall, FastAvrunderTilNaermesteOgLikeVedEksaktMidtpunkt) {
+  struct Tilfelle {
+    double verdi;
+    int desimaler;
+    const char* forventet;
+  };
+  const Tilfelle tilfeller[] = {
+      {301.25, 1, "301.2"},  // exact tie → even
+      {301.35, 1, "301.4"},  // 301.35 is slightly above in binary
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {2.5, 0, "2"},
+      {3.5, 0, "4"},
+      {-0.04, 1, "-0.0"},
+      {-0.0, 1, "-0.0"},
+      {0.0, 2, "0.00"},
+      {1234567.891, 2, "1234567.89"},
+      {160.0, 0, "160"},
+      {1e21, 0, "1000000000000000000000"},
+  };
+  for (const auto& t : tilfeller) EXPECT_EQ(fast(t.verdi, t.desimaler), t.forventet) << t.verdi;
+}
+
+TEST(Tall, KortGirKortesteSifreUtenEksponent) {
+  struct Tilfelle {
+    double verdi;
+    const char* forventet;
+  };
+  const Tilfelle tilfeller[] = {
+      {0.0, "0"},
+      {12.5, "12.5"},
+      {-3.0, "-3"},
+      {0.0000001, "0.0000001"},
+      {1e20, "100000000000000000000"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.5e-7, "0.00000015"},
+      {123456.789, "123456.789"},
+  };
+  for (const auto& t : tilfeller) EXPECT_EQ(kort(t.verdi), t.forventet) << t.verdi;
+  // Every printed value reads back to the same double.
+  for (double v : {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e-9, 6.02214076e23, -7.25e-5, 5e-324,
+                   std::numeric_limits<double>::max()}) {
+    EXPECT_EQ(std::strtod(kort(v).c_str(), nullptr), v) << kort(v);
+    EXPECT_EQ(kort(v).find('e'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace lumo::felles
