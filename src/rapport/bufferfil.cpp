@@ -1,0 +1,81 @@
+#include "rapport/bufferfil.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "felles/feil.hpp"
+#include "felles/fil.hpp"
+
+namespace lumo::rapport {
+
+Bufferfil::Bufferfil(std::filesystem::path maal) : maal_(std::move(maal)) {
+  midlertidig_ = maal_.string() + ".tmp-XXXXXX";
+  fd_ = ::mkstemp(midlertidig_.data());
+  if (fd_ < 0) throw felles::Feil(felles::systemmelding(errno));
+}
+
+Bufferfil::~Bufferfil() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(midlertidig_.c_str());
+  }
+}
+
+void Bufferfil::avbryt(int feilkode) {
+  ::close(fd_);
+  ::unlink(midlertidig_.c_str());
+  fd_ = -1;
+  throw felles::Feil(felles::systemmelding(feilkode));
+}
+
+void Bufferfil::tom() {
+  const char* p = buffer_.data();
+  std::size_t igjen = fylt_;
+  while (igjen > 0) {
+    const auto n = ::write(fd_, p, igjen);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      avbryt(errno);
+    }
+    p += n;
+    igjen -= static_cast<std::size_t>(n);
+  }
+  fylt_ = 0;
+}
+
+void Bufferfil::skriv(std::string_view tekst) {
+  while (!tekst.empty()) {
+    if (fylt_ == buffer_.size()) tom();
+    const std::size_t n = std::min(tekst.size(), buffer_.size() - fylt_);
+    std::memcpy(buffer_.data() + fylt_, tekst.data(), n);
+    fylt_ += n;
+    tekst.remove_prefix(n);
+  }
+}
+
+void Bufferfil::fullfor() {
+  tom();
+  if (::fsync(fd_) != 0) avbryt(errno);
+  // mkstemp creates the file private to the user; give it the usual permissions.
+  const mode_t maske = ::umask(0);
+  ::umask(maske);
+  ::fchmod(fd_, 0666 & ~maske);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    const int kode = errno;
+    ::unlink(midlertidig_.c_str());
+    throw felles::Feil(felles::systemmelding(kode));
+  }
+  if (std::rename(midlertidig_.c_str(), maal_.c_str()) != 0) {
+    const int kode = errno;
+    ::unlink(midlertidig_.c_str());
+    throw felles::Feil(felles::systemmelding(kode));
+  }
+}
+
+}  // namespace lumo::rapport

@@ -1,0 +1,40 @@
+// A file written record by record through an 8 KB buffer. The text goes to a temporary
+// file beside the target, which replaces the target only when everything was written,
+// so a failed run never leaves a half-written file in place of an earlier good one.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lumo::rapport {
+
+struct Bufferfil {
+  // Creates the temporary file; throws felles::Feil with the system's message.
+  explicit Bufferfil(std::filesystem::path maal);
+  ~Bufferfil();  // removes the temporary file unless `fullfor` succeeded
+  Bufferfil(const Bufferfil&) = delete;
+  Bufferfil& operator=(const Bufferfil&) = delete;
+
+  void skriv(std::string_view tekst);
+  void skriv(char tegn) {
+    if (fylt_ == buffer_.size()) tom();
+    buffer_[fylt_++] = tegn;
+  }
+
+  // Flushes the buffer, closes the file and moves it into place.
+  void fullfor();
+
+ private:
+  std::filesystem::path maal_;
+  std::string midlertidig_;
+  int fd_ = -1;
+  std::array<char, 8192> buffer_{};
+  std::size_t fylt_ = 0;
+
+  void tom();
+  [[noreturn]] void avbryt(int feilkode);
+};
+
+}  // namespace lumo::rapport
