@@ -1,0 +1,34 @@
+// Photovoltaic production over the weather year, split into own use and export.
+#pragma once
+
+#include <vector>
+
+namespace lumo::modell {
+struct Solcelle;
+}
+namespace lumo::klima {
+struct Vaerdata;
+}
+namespace lumo::motor {
+struct Timeserie;
+}
+
+namespace lumo::systemer {
+struct Systemoppsett;
+}
+
+namespace lumo::systemer::solcelle {
+
+struct Solcelleresultat {
+  std::vector<double> timeverdier;  // W, 8760 hours
+  double produksjon = 0;            // kWh/år
+  double egenbruk = 0;              // kWh/år used in the same hour
+  double eksport = 0;               // kWh/år above the hour's electricity use
+};
+
+// Never fails; the nine series read from `serie` must hold 8760 values.
+Solcelleresultat beregn(const modell::Solcelle& solcelle, const klima::Vaerdata& vaer,
+                        const motor::Timeserie& serie, const Systemoppsett& oppsett,
+                        double albedo);
+
+}  // namespace lumo::systemer::solcelle

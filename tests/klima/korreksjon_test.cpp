@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "felles/feil.hpp"
+#include "hjelp.hpp"
+#include "klima/korreksjon.hpp"
+#include "systemer/budsjett.hpp"
+
+namespace lumo::klima {
+namespace {
+
+systemer::Energibudsjett budsjett(double rom, double varmtvann, double kjoling) {
+  systemer::Energibudsjett b;
+  auto legg_til = [&](std::string nr, bool klima, double tilfort) {
+    systemer::Energipost p;
+    p.nr = std::move(nr);
+    p.klimaavhengig = klima;
+    p.tilfort = tilfort;
+    p.baerere = {{systemer::Energibaerer::Elektrisitet, tilfort}};
+    b.poster.push_back(p);
+  };
+  legg_til("1a", true, rom);
+  legg_til("2", false, varmtvann);
+  legg_til("3a", true, kjoling);
+  return b;
+}
+
+TEST(Klimakorreksjon, ReferanseklimaetKjennesIgjen) {
+  for (const char* sted : {"Oslo", "oslo", "OSLO", " Oslo ", "Oslo (Oslo)"})
+    EXPECT_TRUE(er_referanseklima(sted)) << sted;
+  for (const char* sted : {"Bergen", "Oslofjord", ""}) EXPECT_FALSE(er_referanseklima(sted)) << sted;
+}
+
+TEST(Klimakorreksjon, OsloGirIngenKorrigeringOgIngenMerknad) {
+  std::vector<std::string> merknader;
+  auto k = klimakorrigering("oslo", data::Kategori::Kontorbygg, data::Datakilde{},
+                            budsjett(1000, 500, 0), 100, merknader);
+  EXPECT_FALSE(k);
+  EXPECT_TRUE(merknader.empty());
+}
+
+TEST(Klimakorreksjon, BergenKontorbygg) {
+  std::vector<std::string> merknader;
+  auto k = klimakorrigering("Bergen", data::Kategori::Kontorbygg, data::Datakilde{},
+                            budsjett(8000, 3000, 2000), 100, merknader);
+  ASSERT_TRUE(k);
+  EXPECT_TRUE(merknader.empty());
+  EXPECT_EQ(k->sted, "Bergen");
+  EXPECT_DOUBLE_EQ(k->faktor, 0.9669);
+  EXPECT_DOUBLE_EQ(k->klimaavhengig_lokalt, 100);  // hot water is not climate-dependent
+  EXPECT_DOUBLE_EQ(k->klimaavhengig_normert, 100 / 0.9669);
+}
+
+TEST(Klimakorreksjon, UkjentStedGirMerknad) {
+  std::vector<std::string> merknader{"tidligere"};
+  auto k = klimakorrigering("Reykjavik", data::Kategori::Smaahus, data::Datakilde{},
+                            budsjett(1000, 0, 0), 100, merknader);
+  EXPECT_FALSE(k);
+  ASSERT_EQ(merknader.size(), 2u);
+  EXPECT_EQ(merknader[1],
+            "Fant ingen klimakorrigeringsfaktor for «Reykjavik». Energiytelsen er oppgitt i lokalt "
+            "klima og er ikke sammenlignbar med energimerkeskalaen.");
+}
+
+TEST(Klimakorreksjon, UtenKlimaavhengigePosterErLokaltNull) {
+  const Korrigering k = korrigering("Tromsø", 1.3546, budsjett(0, 4000, 0), 200);
+  EXPECT_EQ(k.klimaavhengig_lokalt, 0);
+  EXPECT_EQ(k.klimaavhengig_normert, 0);
+}
+
+TEST(Klimakorreksjon, FeilITabellenGaarVidere) {
+  test::TempKatalog kat;
+  test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nBergen,Vestland,ikke-tall\n");
+  data::Datakilde d{kat.sti};
+  std::vector<std::string> merknader;
+  EXPECT_THROW(klimakorrigering("Bergen", data::Kategori::Smaahus, d, budsjett(1, 0, 0), 1,
+                                merknader),
+               felles::Feil);
+  // Oslo never reads the table.
+  EXPECT_NO_THROW(klimakorrigering("Oslo", data::Kategori::Smaahus, d, budsjett(1, 0, 0), 1,
+                                   merknader));
+}
+
+}  // namespace
+}  // namespace lumo::klima
