@@ -31,4 +31,9 @@ Solcelleresultat beregn(const modell::Solcelle& solcelle, const klima::Vaerdata&
                         const motor::Timeserie& serie, const Systemoppsett& oppsett,
                         double albedo);
 
+// The same from the hourly irradiance on the panel's plane (W/m², hour 0 first).
+Solcelleresultat fra_innstraaling(const modell::Solcelle& solcelle,
+                                  const std::vector<double>& innstraaling,
+                                  const motor::Timeserie& serie, const Systemoppsett& oppsett);
+
 }  // namespace lumo::systemer::solcelle
