@@ -1,0 +1,181 @@
+#include "klima/epw.hpp"
+
+#include <fmt/format.h>
+
+#include <charconv>
+
+#include "felles/feil.hpp"
+#include "felles/fil.hpp"
+#include "felles/tekst.hpp"
+
+namespace lumo::klima {
+
+namespace {
+
+bool ascii_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// White space trimmed at both ends; the Unicode classes only when a non-ASCII byte is at an end.
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && ascii_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && ascii_blank(s.back())) s.remove_suffix(1);
+  if (!s.empty() && (static_cast<unsigned char>(s.front()) >= 0x80 ||
+                     static_cast<unsigned char>(s.back()) >= 0x80))
+    return felles::trim(s);
+  return s;
+}
+
+// A trimmed decimal number; anything that does not parse in full reads as 0.
+double tall(std::string_view felt) {
+  felt = trim(felt);
+  if (felt.size() > 1 && felt.front() == '+' && felt[1] != '-' && felt[1] != '+') felt.remove_prefix(1);
+  double v = 0;
+  const auto [slutt, feil] = std::from_chars(felt.data(), felt.data() + felt.size(), v);
+  if (feil != std::errc() || slutt != felt.data() + felt.size()) return 0;
+  return v;
+}
+
+// Splits at every comma into `felt` (reused between lines to spare allocations).
+void del(std::string_view linje, std::vector<std::string_view>& felt) {
+  felt.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const auto komma = linje.find(',', start);
+    if (komma == std::string_view::npos) {
+      felt.push_back(linje.substr(start));
+      return;
+    }
+    felt.push_back(linje.substr(start, komma - start));
+    start = komma + 1;
+  }
+}
+
+bool er_location(std::string_view felt) {
+  static constexpr std::string_view ord = "LOCATION";
+  if (felt.size() != ord.size()) return false;
+  for (std::size_t i = 0; i < ord.size(); ++i) {
+    char c = felt[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != ord[i]) return false;
+  }
+  return true;
+}
+
+// Next line of `tekst` from `pos`, without its line feed; false at the end.
+bool neste_linje(std::string_view tekst, std::size_t& pos, std::string_view& linje) {
+  if (pos >= tekst.size()) return false;
+  const auto lf = tekst.find('\n', pos);
+  const auto slutt = lf == std::string_view::npos ? tekst.size() : lf;
+  linje = tekst.substr(pos, slutt - pos);
+  pos = lf == std::string_view::npos ? tekst.size() : lf + 1;
+  return true;
+}
+
+double straaling(double v) { return v < 9999 ? (v < 0 ? 0 : v) : 0; }
+
+}  // namespace
+
+int maaned_for_time(std::size_t time) {
+  int m = 0;
+  while (m < 11 && time >= maanedsgrenser[static_cast<std::size_t>(m) + 1]) ++m;
+  return m;
+}
+
+Vaerdata Vaerdata::fra_fil(const std::filesystem::path& sti) {
+  const auto bytes = felles::med_kontekst(fmt::format("leser {}", sti.string()),
+                                          [&] { return felles::les_fil(sti); });
+  const auto tekst = felles::gyldig_utf8(bytes) ? bytes : felles::utf8(felles::tegn(bytes));
+  return felles::med_kontekst(fmt::format("tolker {}", sti.string()),
+                              [&] { return fra_tekst(tekst); });
+}
+
+Vaerdata Vaerdata::fra_tekst(std::string_view tekst) {
+  if (tekst.empty()) throw felles::Feil("EPW mangler LOCATION-linje");
+
+  // 1–3. The LOCATION line.
+  std::size_t pos = 0;
+  std::string_view linje;
+  neste_linje(tekst, pos, linje);
+  std::vector<std::string_view> felt;
+  del(linje, felt);
+  if (felt.size() < 10 || !er_location(felt[0]))
+    throw felles::Feil("første linje er ikke en gyldig LOCATION-linje");
+
+  Vaerdata v;
+  v.sted = std::string(trim(felt[1]));
+  v.land = std::string(trim(felt[3]));
+  v.breddegrad = tall(felt[6]);
+  v.lengdegrad = tall(felt[7]);
+  v.tidssone = tall(felt[8]);
+  v.hoyde = tall(felt[9]);
+
+  // 4. The seven header lines DESIGN CONDITIONS … DATA PERIODS are not read.
+  for (int i = 0; i < 7 && neste_linje(tekst, pos, linje); ++i) {
+  }
+
+  for (auto* serie : {&v.temperatur, &v.relativ_fuktighet, &v.globalstraaling, &v.direktestraaling,
+                      &v.diffusstraaling, &v.himmelstraaling, &v.vind})
+    serie->reserve(timer_per_aar);
+
+  // 5–6. Data records, up to a full year.
+  std::size_t timer = 0;
+  while (timer < timer_per_aar && neste_linje(tekst, pos, linje)) {
+    if (!linje.empty() && linje.back() == '\r') linje.remove_suffix(1);
+    if (trim(linje).empty()) continue;
+    del(linje, felt);
+    if (felt.size() < 22) continue;
+    v.temperatur.push_back(tall(felt[6]));
+    v.relativ_fuktighet.push_back(tall(felt[8]));
+    const double ir = tall(felt[12]);
+    v.himmelstraaling.push_back(ir < 9999 ? ir : 0);
+    v.globalstraaling.push_back(straaling(tall(felt[13])));
+    v.direktestraaling.push_back(straaling(tall(felt[14])));
+    v.diffusstraaling.push_back(straaling(tall(felt[15])));
+    const double vind = tall(felt[21]);
+    v.vind.push_back(vind < 999 ? vind : 0);
+    ++timer;
+  }
+
+  // 7.
+  if (timer < timer_per_aar)
+    throw felles::Feil(fmt::format("EPW inneholder {} timer, forventet {}", timer, timer_per_aar));
+  return v;
+}
+
+double Vaerdata::aarsmiddeltemperatur() const {
+  double sum = 0;
+  for (double t : temperatur) sum += t;
+  return sum / static_cast<double>(temperatur.size());
+}
+
+std::array<double, 12> Vaerdata::maanedsmiddeltemperatur() const {
+  std::array<double, 12> middel{};
+  for (std::size_t m = 0; m < 12; ++m) {
+    double sum = 0;
+    std::size_t n = 0;
+    for (std::size_t i = maanedsgrenser[m]; i < maanedsgrenser[m + 1] && i < temperatur.size(); ++i) {
+      sum += temperatur[i];
+      ++n;
+    }
+    middel[m] = n == 0 ? 0 : sum / static_cast<double>(n);
+  }
+  return middel;
+}
+
+double Vaerdata::graddager(double basis) const {
+  double sum = 0;
+  for (std::size_t start = 0; start < temperatur.size(); start += 24) {
+    const auto slutt = std::min(start + 24, temperatur.size());
+    double dag = 0;
+    for (std::size_t i = start; i < slutt; ++i) dag += temperatur[i];
+    const double middel = dag / static_cast<double>(slutt - start);
+    if (basis - middel > 0) sum += basis - middel;
+  }
+  return sum;
+}
+
+std::string avkod(std::string_view bytes) {
+  if (felles::gyldig_utf8(bytes)) return std::string(bytes);
+  return felles::latin1_til_utf8(bytes);
+}
+
+}  // namespace lumo::klima
