@@ -85,8 +85,7 @@ std::string les_oppforing(const Arkiv& a, std::size_t i, std::size_t grense = 0)
 struct Nedlasting {
   std::string innhold;
   bool vis_fremdrift = false;
-  bool skrevet = false;  // a progress line is on the terminal
-  long sist_promille = -1;
+  std::string linje;  // the progress line on the terminal, empty before the first
   std::chrono::steady_clock::time_point sist{};
 };
 
@@ -96,23 +95,21 @@ std::size_t motta(char* data, std::size_t storrelse, std::size_t antall, void* b
   return storrelse * antall;
 }
 
-// Bytes and percent on one terminal line, redrawn a few times a second.
+// Bytes and percent on one terminal line, redrawn at most five times a second.
 int fremdrift(void* bruker, curl_off_t totalt, curl_off_t hentet, curl_off_t, curl_off_t) {
   auto* n = static_cast<Nedlasting*>(bruker);
   if (hentet <= 0) return 0;
-  const auto naa = std::chrono::steady_clock::now();
-  const long promille = totalt > 0 ? static_cast<long>(hentet * 1000 / totalt) : -1;
-  const bool ferdig = totalt > 0 && hentet >= totalt;
-  if (!ferdig && (promille == n->sist_promille || naa - n->sist < std::chrono::milliseconds(200))) return 0;
-  n->sist_promille = promille;
-  n->sist = naa;
   const double mb = static_cast<double>(hentet) / 1e6;
-  if (totalt > 0)
-    std::fprintf(stderr, "\r  %.1f av %.1f MB (%ld %%)   ", mb, static_cast<double>(totalt) / 1e6, promille / 10);
-  else
-    std::fprintf(stderr, "\r  %.1f MB   ", mb);
+  const auto linje = totalt > 0 ? fmt::format("  {:.1f} av {:.1f} MB ({} %)", mb, static_cast<double>(totalt) / 1e6,
+                                              hentet * 100 / totalt)
+                                : fmt::format("  {:.1f} MB", mb);
+  const auto naa = std::chrono::steady_clock::now();
+  const bool ferdig = totalt > 0 && hentet >= totalt;
+  if (linje == n->linje || (!ferdig && naa - n->sist < std::chrono::milliseconds(200))) return 0;
+  std::fprintf(stderr, "\r%-40s", linje.c_str());
   std::fflush(stderr);
-  n->skrevet = true;
+  n->linje = linje;
+  n->sist = naa;
   return 0;
 }
 
@@ -148,7 +145,7 @@ std::string hent(const std::string& adresse) {
   }
 
   const CURLcode kode = curl_easy_perform(c);
-  if (n.skrevet) std::fputs("\n", stderr);
+  if (!n.linje.empty()) std::fputs("\n", stderr);
   if (kode != CURLE_OK) {
     const std::string melding = feiltekst[0] != '\0' ? feiltekst : curl_easy_strerror(kode);
     throw felles::Feil("nedlasting av TMY-arkivet feilet", melding);

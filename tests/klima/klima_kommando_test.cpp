@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 
 #include "hjelp.hpp"
 #include "klima/tmy.hpp"
@@ -111,6 +117,44 @@ TEST(KlimaKommando, LasterNedForsteGang) {
   EXPECT_EQ(igjen.status, 0) << igjen.feil;
   EXPECT_EQ(igjen.feil, "");
   EXPECT_TRUE(igjen.ut.starts_with("Herøy  (62.3300° N, 5.6300° Ø, 10 moh.)\n")) << igjen.ut;
+}
+
+TEST(KlimaKommando, FremdriftPaaTerminal) {
+  // With standard error on a terminal the download shows bytes and percent.
+  test::TempKatalog tmp;
+  const auto& a = test::test_arkiv();
+  test::Tjener tjener(test::http_svar(200, test::les(a.arkiv)));
+  // Everything the child needs is prepared before the fork (the server thread is running).
+  std::vector<std::string> miljo = {"LUMO_CACHE=" + (tmp / "lumo").string(), "LUMO_TMY_URL=" + tjener.adresse(),
+                                    "PATH=/usr/bin:/bin"};
+  std::vector<char*> envp;
+  for (auto& m : miljo) envp.push_back(m.data());
+  envp.push_back(nullptr);
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::execle(LUMO_PROGRAM, LUMO_PROGRAM, "klima", "--liste", static_cast<char*>(nullptr), envp.data());
+    ::_exit(127);
+  }
+  std::string skjerm;
+  char buf[4096];
+  for (;;) {
+    pollfd p{terminal, POLLIN, 0};
+    if (::poll(&p, 1, 20000) <= 0) break;
+    const auto n = ::read(terminal, buf, sizeof buf);
+    if (n <= 0) break;  // EIO once the program has ended
+    skjerm.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << skjerm;
+  EXPECT_NE(skjerm.find("Laster ned TMY-klimadata (74 MB) fra Zenodo til "), std::string::npos) << skjerm;
+  EXPECT_NE(skjerm.find("\r  "), std::string::npos) << skjerm;
+  EXPECT_NE(skjerm.find(" MB (100 %)"), std::string::npos) << skjerm;
 }
 
 }  // namespace
