@@ -153,6 +153,23 @@ TEST(Tmy, NaermesteKommune) {
             std::vector<std::string>{"TMY-arkivet inneholder ingen klimafiler med koordinater"});
 }
 
+TEST(Tmy, VirkeligeFilerIArkiv) {
+  const auto data = test::delt_data();
+  if (data.empty()) GTEST_SKIP() << "delte data mangler";
+  TempKatalog tmp;
+  const auto arkiv = tmp / "arkiv.zip";
+  test::lag_zip(arkiv, {{"EPW-TMYNO_CERRA_1991-2020/TMYNO_Oslo_CERRA_1991-2020.epw",
+                         test::les(data / "epw" / "TMYNO_Oslo_CERRA_1991-2020.epw")},
+                        {"EPW-TMYNO_CERRA_1991-2020/TMYNO_Tromsø_CERRA_1991-2020.epw",
+                         test::les(data / "epw" / "TMYNO_Tromsø_CERRA_1991-2020.original-upload-latin1.epw")}});
+  EXPECT_EQ(kommuner(arkiv), (std::vector<std::string>{"Oslo", "Tromsø"}));
+  EXPECT_NEAR(for_kommune(arkiv, "oslo").aarsmiddeltemperatur(), 7.28, 0.005);
+  const auto tromso = naermeste_kommune(arkiv, 69.6489, 18.95508);
+  EXPECT_EQ(tromso.kommune, "Tromsø");
+  EXPECT_EQ(tromso.avstand_km, 0);
+  EXPECT_EQ(naermeste_kommune(arkiv, 59.9, 10.7).kommune, "Oslo");
+}
+
 TEST(Tmy, Storsirkel) {
   EXPECT_EQ(storsirkelavstand(60, 10, 60, 10), 0);
   // One degree of latitude on a sphere of radius 6371 km.
