@@ -1,11 +1,68 @@
 #include "motor/varmetap.hpp"
 
-#include "felles/feil.hpp"
+#include <cmath>
+
+#include "modell/lost/lost.hpp"
 
 namespace lumo::motor {
 
-Varmetapsbudsjett Varmetapsbudsjett::beregn(const modell::lost::Lost&) {
-  throw felles::Feil("varmetapsbudsjettet er ikke tilgjengelig ennå");
+Varmetapsbudsjett Varmetapsbudsjett::beregn(const modell::lost::Lost& lost) {
+  using modell::FlateType;
+  using modell::VentilasjonType;
+
+  // 1. Surface terms by building part; windows count as windows whatever their type.
+  double vegger = 0, tak = 0, gulv = 0, vinduer = 0;
+  for (const modell::LostFlate& f : lost.flater) {
+    const double b = f.mot == modell::Mot::uoppvarmet ? f.b_faktor : 1.0;
+    const double ledd = f.areal * f.u_konstruksjon * b;
+    if (f.er_vindu)
+      vinduer += ledd;
+    else if (f.type == FlateType::vegg)
+      vegger += ledd;
+    else if (f.type == FlateType::tak)
+      tak += ledd;
+    else if (f.type == FlateType::gulv)
+      gulv += ledd;
+  }
+
+  // 2. Thermal bridges.
+  const double h_kb = lost.kuldebroer;
+
+  // 3. Infiltration, reduced by the pressure imbalance of unbalanced ventilation.
+  const double e = lost.skjerming == modell::Skjerming::skjermet ? 0.03
+                   : lost.skjerming == modell::Skjerming::utsatt ? 0.10
+                                                                 : 0.07;
+  const double a_fl = lost.oppvarmet_bra, v = lost.oppvarmet_volum;
+  const double q = lost.luftmengde * a_fl;
+  const double q_ex = lost.ventilasjonstype == VentilasjonType::naturlig ? 0 : q;
+  const double q_su = lost.ventilasjonstype == VentilasjonType::balansert ? q : 0;
+  double d = 1;
+  if (v * lost.n50 > 1e-9) {
+    const double x = std::abs(q_su - q_ex) / (v * lost.n50);
+    d = 1 + (15 / e) * (x * x);
+  }
+  const double n_inf = e * lost.n50 / d;
+  const double h_inf = n_inf * v * (1.0 / 3.0);
+
+  // 4. Ventilation after heat recovery.
+  const double h_ve = (1 - lost.gjenvinning) * q * (1.0 / 3.0);
+
+  // 5. Per m² heated floor area.
+  Varmetapsbudsjett v_b;
+  v_b.vegger = vegger / a_fl;
+  v_b.tak = tak / a_fl;
+  v_b.gulv = gulv / a_fl;
+  v_b.vinduer_dorer = vinduer / a_fl;
+  v_b.kuldebroer = h_kb / a_fl;
+  v_b.transmisjon = v_b.vinduer_dorer + (v_b.tak + v_b.vegger + v_b.gulv) + v_b.kuldebroer;
+  v_b.infiltrasjon = h_inf / a_fl;
+  v_b.klimaskjerm = v_b.transmisjon + v_b.infiltrasjon;
+  v_b.ventilasjon = h_ve / a_fl;
+  v_b.totalt = v_b.klimaskjerm + v_b.ventilasjon;
+  v_b.transmisjon_w_per_k = vegger + tak + gulv + vinduer + h_kb;
+  v_b.infiltrasjon_w_per_k = h_inf;
+  v_b.ventilasjon_w_per_k = h_ve;
+  return v_b;
 }
 
 }  // namespace lumo::motor
