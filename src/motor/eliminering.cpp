@@ -26,12 +26,22 @@ Eliminering elimineringsgrunnlag(std::span<const Del> deler, std::size_t n) {
   Eliminering e;
   e.kjeder.reserve(deler.size());
   e.grunnlosning.assign(n, 0.0);
-  double s00 = 0, s01 = 0, s11 = 0;
+  double s00 = 0, s01 = 0, s11 = 0, sum_areal = 0;
+  for (const Del& del : deler) sum_areal += del.areal;
   for (const Del& del : deler) {
     Eliminering::Kjede k;
     k.forste = del.forste_node;
     k.antall = del.antall_noder;
     k.konduktans = del.konduktans;
+    k.ytre_konduktans = del.ytre_konduktans;
+    k.absorpsjon = del.er_vindu ? 0.0 : del.areal * del.absorptans;
+    k.andel = del.areal / sum_areal;
+    k.himmelfaktor = del.himmelfaktor;
+    k.b_faktor = del.b_faktor;
+    k.innstraaling = del.innstraaling->data();
+    k.har_sone = del.sone.has_value();
+    k.sone = del.sone.value_or(0);
+    k.mot = del.mot;
     k.c = h_ci * del.areal;
     k.d = h_ri * del.areal;
     const std::size_t m = k.antall;
@@ -71,24 +81,40 @@ Eliminering elimineringsgrunnlag(std::span<const Del> deler, std::size_t n) {
 }
 
 void ny_time(Eliminering& e, const Kontekst& k, std::span<const double> forrige) {
+  // The same boundary terms as randtemperatur, absorbert_sol and indre_tilskudd, written
+  // out over the copied element data.
+  const double indre_last = 0.6 * k.phi_int + k.phi_sol;
   double p0 = 0, p1 = 0;
   double* u = e.grunnlosning.data();
-  for (std::size_t i = 0; i < e.kjeder.size(); ++i) {
-    const Eliminering::Kjede& kj = e.kjeder[i];
-    const Del& del = k.deler[i];
+  for (const Eliminering::Kjede& kj : e.kjeder) {
     const std::size_t f = kj.forste, m = kj.antall;
+    double rand;
+    switch (kj.mot) {
+      case Rand::ute:
+        rand = (h_re * ((1 - kj.himmelfaktor) * k.t_ute + kj.himmelfaktor * k.t_himmel) +
+                h_ce * k.t_ute) /
+               24.14;
+        break;
+      case Rand::grunn:
+        rand = k.t_grunn;
+        break;
+      default:
+        rand = kj.har_sone && kj.sone < k.sonetemperaturer.size()
+                   ? k.sonetemperaturer[kj.sone]
+                   : k.t_forrige - kj.b_faktor * (k.t_forrige - k.t_ute);
+    }
     std::array<double, 5> y{};
     for (std::size_t j = 0; j < m; ++j) y[j] = kj.kap[j] * forrige[f + j];
-    y[0] += del.ytre_konduktans * randtemperatur(del, k) + absorbert_sol(del, k);
-    y[m - 1] += indre_tilskudd(del, k);
+    y[0] += kj.ytre_konduktans * rand + kj.absorpsjon * kj.innstraaling[k.time];
+    y[m - 1] += kj.andel * indre_last;
     for (std::size_t j = 1; j < m; ++j) y[j] += kj.ledd[j] * y[j - 1];
     double neste = y[m - 1] * kj.invers[m - 1];
     u[f + m - 1] = neste;
+    const double indre = neste;
     for (std::size_t j = m - 1; j-- > 0;) {
       neste = (y[j] + kj.konduktans * neste) * kj.invers[j];
       u[f + j] = neste;
     }
-    const double indre = u[f + m - 1];
     p0 += kj.c * indre;
     p1 += kj.d * indre;
   }

@@ -29,6 +29,16 @@ struct Eliminering {
     std::array<double, 5> invers{};    // 1/pivot of the factorised chain
     std::array<double, 5> ledd{};      // K/previous pivot (forward elimination)
     std::array<double, 5> respons{};   // chain response to a unit flow at the inner node
+    // Copies of the element's boundary data, to keep the hourly pass in one cache line run.
+    double ytre_konduktans = 0;
+    double absorpsjon = 0;             // A_e · absorptance, 0 for windows
+    double andel = 0;                  // A_e / ΣA
+    double himmelfaktor = 0;
+    double b_faktor = 1;
+    const double* innstraaling = nullptr;
+    std::size_t sone = 0;
+    bool har_sone = false;
+    Rand mot = Rand::ute;
   };
   std::vector<Kjede> kjeder;
   double s00_deler = 0;  // the air node's diagonal after elimination, without C_z, H_inf, H_ve

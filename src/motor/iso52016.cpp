@@ -15,6 +15,7 @@
 #include "motor/eliminering.hpp"
 #include "motor/nettverk.hpp"
 #include "motor/tidsplan.hpp"
+#include "motor/tilluft.hpp"
 
 namespace lumo::motor {
 
@@ -88,6 +89,22 @@ Del lag_del(const LostFlate& flate, std::size_t forste_node) {
   return d;
 }
 
+// klima::innstraaling_aar, computing only the hours with any radiation: in the others
+// every term of the irradiance is zero wherever the sun stands.
+std::shared_ptr<const std::vector<double>> innstraaling_i_sol(const klima::Vaerdata& vaer,
+                                                             double helning, double orientering,
+                                                             double albedo) {
+  if (!std::isfinite(albedo))
+    return std::make_shared<const std::vector<double>>(
+        klima::innstraaling_aar(vaer, helning, orientering, albedo));
+  auto serie = std::make_shared<std::vector<double>>(timer_i_aaret, 0.0);
+  for (std::size_t t = 0; t < timer_i_aaret; ++t)
+    if (vaer.globalstraaling[t] != 0 || vaer.direktestraaling[t] != 0 ||
+        vaer.diffusstraaling[t] != 0)
+      (*serie)[t] = klima::innstraaling(vaer, t, helning, orientering, albedo);
+  return serie;
+}
+
 // Elements in model order; surfaces with the same tilt and azimuth share one series.
 std::vector<Del> lag_deler(const Lost& lost, const klima::Vaerdata& vaer, std::size_t& n) {
   std::vector<Del> deler;
@@ -100,9 +117,7 @@ std::vector<Del> lag_deler(const Lost& lost, const klima::Vaerdata& vaer, std::s
     n += d.antall_noder;
     if (flate.er_vindu || flate.mot == Mot::ute) {
       auto& serie = serier[{flate.helning, flate.orientering}];
-      if (!serie)
-        serie = std::make_shared<const std::vector<double>>(
-            klima::innstraaling_aar(vaer, flate.helning, flate.orientering, lost.albedo));
+      if (!serie) serie = innstraaling_i_sol(vaer, flate.helning, flate.orientering, lost.albedo);
       d.innstraaling = serie;
     } else {
       d.innstraaling = null;
@@ -199,7 +214,6 @@ Timeserie kjor(const Lost& lost, const klima::Vaerdata& vaer, const Tilleggsvarm
 
   const data::Driftstider& drift = lost.driftstider;
   const double areal = lost.oppvarmet_bra;
-  const bool balansert = lost.ventilasjonstype == modell::VentilasjonType::balansert;
   const bool naturlig = lost.ventilasjonstype == modell::VentilasjonType::naturlig;
 
   Kontekst k;
@@ -256,21 +270,8 @@ Timeserie kjor(const Lost& lost, const klima::Vaerdata& vaer, const Tilleggsvarm
       }
 
       // Supply air.
-      double t_tilluft = t_ute;
-      if (balansert) {
-        const double t_gjenvunnet = t_ute + lost.gjenvinning * (t_forrige - t_ute);
-        t_tilluft = t_ute < t_gjenvunnet
-                        ? std::min(t_gjenvunnet, std::max(lost.tilluft, t_ute))
-                        : t_gjenvunnet;
-      }
-      double p_vvarme = 0, p_vkjoling = 0;
-      if (lost.varmebatteri && t_tilluft < lost.tilluft) {
-        p_vvarme = (lost.tilluft - t_tilluft) * h_ve;
-        t_tilluft = lost.tilluft;
-      } else if (lost.kjolebatteri && ventilasjonstid && t_tilluft > lost.tilluft_kjoling) {
-        p_vkjoling = (t_tilluft - lost.tilluft_kjoling) * h_ve;
-        t_tilluft = lost.tilluft_kjoling;
-      }
+      const Tilluft luft = tilluft(lost, t_ute, t_forrige, h_ve, ventilasjonstid);
+      const double t_tilluft = luft.temperatur;
 
       // Unheated zones.
       const double t_grunn = g.t_grunn[static_cast<std::size_t>(klima::maaned_for_time(h))];
@@ -351,8 +352,8 @@ Timeserie kjor(const Lost& lost, const klima::Vaerdata& vaer, const Tilleggsvarm
       ut.t_operativ[h] = (noder[0] + noder[1]) / 2;
       ut.romoppvarming[h] = std::max(phi, 0.0);
       ut.romkjoling[h] = std::max(-phi, 0.0);
-      ut.ventilasjonsvarme[h] = p_vvarme;
-      ut.ventilasjonskjoling[h] = p_vkjoling;
+      ut.ventilasjonsvarme[h] = luft.varme;
+      ut.ventilasjonskjoling[h] = luft.kjoling;
       ut.varmtvann[h] = p_varmtvann;
       ut.pumper[h] = p_pumper;
       ut.belysning[h] = p_bel;

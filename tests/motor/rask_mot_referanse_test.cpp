@@ -33,20 +33,25 @@ Lost kontor(Lost l) {
   return l;
 }
 
+Tilfelle tilfelle(std::string navn, std::function<Lost()> modell, Tilleggsvarme tillegg = {},
+                  std::string feil = "") {
+  return {std::move(navn), std::move(modell), std::move(tillegg), std::move(feil)};
+}
+
 std::vector<Tilfelle> tilfeller() {
   std::vector<Tilfelle> t;
-  t.push_back({"kun_vinduer", [] {
+  t.push_back(tilfelle("kun_vinduer", [] {
                  Lost l = bolig();
                  l.flater = {vindu(6, 0.8, 180), vindu(4, 1.2, 90, 0.45, 0.3, false),
                              vindu(3, 2.8, 0, 0.6, 0.6, true)};
                  return l;
-               }});
-  t.push_back({"kun_tette_flater", [] {
+               }));
+  t.push_back(tilfelle("kun_tette_flater", [] {
                  Lost l = bolig_med_flater();
                  l.flater.resize(6);
                  return l;
-               }});
-  t.push_back({"alle_masseplasseringer", [] {
+               }));
+  t.push_back(tilfelle("alle_masseplasseringer", [] {
                  Lost l = bolig();
                  l.flater = {vegg(20, 0.2, 0, Masseplassering::innvendig),
                              vegg(20, 0.3, 90, Masseplassering::utvendig),
@@ -55,8 +60,8 @@ std::vector<Tilfelle> tilfeller() {
                              vegg(20, 0.6, 45, Masseplassering::midt, 200000),
                              vindu(5, 1.0, 180)};
                  return l;
-               }});
-  t.push_back({"uoppvarmede_soner",
+               }));
+  t.push_back(tilfelle("uoppvarmede_soner",
                [] {
                  Lost l = bolig_med_flater();
                  auto mot_sone = [](double areal, std::optional<std::size_t> sone, double b) {
@@ -75,8 +80,8 @@ std::vector<Tilfelle> tilfeller() {
                  l.soner[1] = {"tom", 0, 0, 0, 1, 0, 0};
                  return l;
                },
-               Tilleggsvarme{{150}, {0.05, 0.2}, 80}});
-  t.push_back({"balansert_med_batterier", [] {
+               Tilleggsvarme{{150}, {0.05, 0.2}, 80}));
+  t.push_back(tilfelle("balansert_med_batterier", [] {
                  Lost l = kontor(bolig_med_flater());
                  l.ventilasjonstype = modell::VentilasjonType::balansert;
                  l.luftmengde = 6;
@@ -88,24 +93,24 @@ std::vector<Tilfelle> tilfeller() {
                  l.tilluft = 19;
                  l.tilluft_kjoling = 16;
                  return l;
-               }});
-  t.push_back({"avtrekk_uten_batteri", [] {
+               }));
+  t.push_back(tilfelle("avtrekk_uten_batteri", [] {
                  Lost l = kontor(bolig_med_flater());
                  l.ventilasjonstype = modell::VentilasjonType::avtrekk;
                  l.luftmengde = 4;
                  l.luftmengde_natt = 0.5;
                  l.sfp = 0.6;
                  return l;
-               }});
-  t.push_back({"kjoling_med_grense", [] {
+               }));
+  t.push_back(tilfelle("kjoling_med_grense", [] {
                  Lost l = bolig_med_flater();
                  l.flater.push_back(vindu(20, 1.0, 180, 0.6));
                  l.kjoling = true;
                  l.settpunkt_kjoling = 23;
                  l.maks_kjoleeffekt = 600;
                  return l;
-               }});
-  t.push_back({"lufting", [] {
+               }));
+  t.push_back(tilfelle("lufting", [] {
                  Lost l = bolig_med_flater();
                  l.flater.push_back(vindu(20, 1.0, 180, 0.6));
                  l.flater.push_back(vindu(10, 1.0, 270, 0.6));
@@ -113,21 +118,21 @@ std::vector<Tilfelle> tilfeller() {
                  l.settpunkt_lufting = 23;
                  l.maks_luftmengde = 8;
                  return l;
-               }});
-  t.push_back({"varmegrense", [] {
+               }));
+  t.push_back(tilfelle("varmegrense", [] {
                  Lost l = kontor(bolig_med_flater());
                  l.maks_varmeeffekt = 1500;
                  return l;
-               }});
-  t.push_back({"ingen_flater", [] { return bolig(); }, {},
-               "singulær matrise i timesberegningen (rad 1)"});
-  t.push_back({"flate_uten_areal", [] {
+               }));
+  t.push_back(tilfelle("ingen_flater", [] { return bolig(); }, {},
+                       "singulær matrise i timesberegningen (rad 1)"));
+  t.push_back(tilfelle("flate_uten_areal", [] {
                  Lost l = bolig_med_flater();
                  l.flater.insert(l.flater.begin() + 2, vindu(0, 1.0, 0));
                  return l;
                }, {},
                // The window's outer row (global node 12) is empty.
-               "singulær matrise i timesberegningen (rad 12)"});
+               "singulær matrise i timesberegningen (rad 12)"));
   return t;
 }
 
