@@ -5,7 +5,6 @@
 #include "klima/syntetisk.hpp"
 #include "modell/lost/lost.hpp"
 #include "motor/iso52016.hpp"
-#include "klima/sol.hpp"
 
 namespace {
 
@@ -115,11 +114,3 @@ BENCHMARK(Referanse)->Arg(10)->Arg(25)->Unit(benchmark::kMillisecond)->Iteration
 
 }  // namespace
 
-namespace {
-void Innstraaling(benchmark::State& state) {
-  vaer();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(lumo::klima::innstraaling_aar(vaer(), 90, 180, 0.2));
-}
-BENCHMARK(Innstraaling)->Unit(benchmark::kMillisecond);
-}

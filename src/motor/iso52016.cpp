@@ -10,10 +10,10 @@
 
 #include "felles/feil.hpp"
 #include "klima/epw.hpp"
-#include "klima/sol.hpp"
 #include "modell/lost/lost.hpp"
 #include "motor/eliminering.hpp"
 #include "motor/nettverk.hpp"
+#include "motor/straaling.hpp"
 #include "motor/tidsplan.hpp"
 #include "motor/tilluft.hpp"
 
@@ -89,39 +89,32 @@ Del lag_del(const LostFlate& flate, std::size_t forste_node) {
   return d;
 }
 
-// klima::innstraaling_aar, computing only the hours with any radiation: in the others
-// every term of the irradiance is zero wherever the sun stands.
-std::shared_ptr<const std::vector<double>> innstraaling_i_sol(const klima::Vaerdata& vaer,
-                                                             double helning, double orientering,
-                                                             double albedo) {
-  if (!std::isfinite(albedo))
-    return std::make_shared<const std::vector<double>>(
-        klima::innstraaling_aar(vaer, helning, orientering, albedo));
-  auto serie = std::make_shared<std::vector<double>>(timer_i_aaret, 0.0);
-  for (std::size_t t = 0; t < timer_i_aaret; ++t)
-    if (vaer.globalstraaling[t] != 0 || vaer.direktestraaling[t] != 0 ||
-        vaer.diffusstraaling[t] != 0)
-      (*serie)[t] = klima::innstraaling(vaer, t, helning, orientering, albedo);
-  return serie;
-}
-
-// Elements in model order; surfaces with the same tilt and azimuth share one series.
+// Elements in model order. Irradiance goes to windows and to opaque elements facing
+// outdoors; surfaces with the same tilt and azimuth share one series.
 std::vector<Del> lag_deler(const Lost& lost, const klima::Vaerdata& vaer, std::size_t& n) {
+  std::vector<Plan> plan;
+  std::vector<std::size_t> plan_for_flate(lost.flater.size(), 0);
+  std::map<std::pair<double, double>, std::size_t> plan_nr;
+  for (std::size_t i = 0; i < lost.flater.size(); ++i) {
+    const LostFlate& flate = lost.flater[i];
+    if (!flate.er_vindu && flate.mot != Mot::ute) continue;
+    const auto [it, ny] = plan_nr.try_emplace({flate.helning, flate.orientering}, plan.size());
+    if (ny) plan.push_back({flate.helning, flate.orientering});
+    plan_for_flate[i] = it->second;
+  }
+  std::vector<std::shared_ptr<const std::vector<double>>> serier;
+  for (auto& serie : innstraaling_plan(vaer, plan, lost.albedo))
+    serier.push_back(std::make_shared<const std::vector<double>>(std::move(serie)));
+  const auto morke = std::make_shared<const std::vector<double>>(timer_i_aaret, 0.0);
+
   std::vector<Del> deler;
   deler.reserve(lost.flater.size());
-  std::map<std::pair<double, double>, std::shared_ptr<const std::vector<double>>> serier;
-  const auto null = std::make_shared<const std::vector<double>>(timer_i_aaret, 0.0);
   n = 2;
-  for (const LostFlate& flate : lost.flater) {
+  for (std::size_t i = 0; i < lost.flater.size(); ++i) {
+    const LostFlate& flate = lost.flater[i];
     Del d = lag_del(flate, n);
     n += d.antall_noder;
-    if (flate.er_vindu || flate.mot == Mot::ute) {
-      auto& serie = serier[{flate.helning, flate.orientering}];
-      if (!serie) serie = innstraaling_i_sol(vaer, flate.helning, flate.orientering, lost.albedo);
-      d.innstraaling = serie;
-    } else {
-      d.innstraaling = null;
-    }
+    d.innstraaling = flate.er_vindu || flate.mot == Mot::ute ? serier[plan_for_flate[i]] : morke;
     deler.push_back(std::move(d));
   }
   return deler;
