@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "felles/feil.hpp"
@@ -32,6 +33,8 @@ Lost kontor(Lost l) {
   l.settpunkt_natt = 16;
   return l;
 }
+
+void PrintTo(const Tilfelle& t, std::ostream* os) { *os << t.navn; }
 
 Tilfelle tilfelle(std::string navn, std::function<Lost()> modell, Tilleggsvarme tillegg = {},
                   std::string feil = "") {
