@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "felles/feil.hpp"
 #include "motor/iso52016.hpp"
 #include "motor/modeller.hpp"
 #include "motor/tidsplan.hpp"
@@ -260,6 +261,17 @@ TEST(Simulering, OppvarmingsperiodenFoerForsteTime) {
   const Timeserie s = simuler(l, konstant_vaer(-5), {});
   EXPECT_NEAR(s.t_inne[0], s.t_inne[24 * 7], 5e-3);
   EXPECT_LT(s.t_operativ[0], 20.0);
+}
+
+TEST(Simulering, ForKortVaeraarAvvises) {
+  klima::Vaerdata kort = konstant_vaer(0);
+  kort.temperatur.resize(8000);
+  try {
+    simuler(bolig_med_flater(), kort, {});
+    FAIL();
+  } catch (const felles::Feil& f) {
+    EXPECT_EQ(f.kjede.front(), "værdataene har 8000 timer, forventet 8760");
+  }
 }
 
 }  // namespace
