@@ -131,7 +131,7 @@ double infiltrasjon(const Lost& lost) {
   double d = 1;
   if (v * lost.n50 > 1e-9) {
     const double x = std::abs(q_su - q_ex) / (v * lost.n50);
-    d = 1 + (15 / e) * x * x;
+    d = 1 + (15 / e) * (x * x);
   }
   return v * e * lost.n50 / d * luft_varmekapasitet;
 }
