@@ -1,0 +1,23 @@
+// The model check: gaps in a description that make the result doubtful although the
+// calculation can run. Findings are advice; the check never fails.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modell/bygning.hpp"
+
+namespace lumo::modell {
+
+// One finding: the advice in Norwegian and the description key it concerns.
+struct Mangel {
+  std::string melding;
+  std::string_view felt;  // e.g. "infiltrasjon.n50"; always a literal
+};
+
+// The findings in a fixed order: placeholder year, air tightness, heat source, climate
+// place, ventilation, buried walls without a zone, unreviewed import.
+std::vector<Mangel> kontroller(const Bygning& bygning);
+
+}  // namespace lumo::modell

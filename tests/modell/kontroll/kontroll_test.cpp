@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "modell/bygning.hpp"
+#include "modell/kontroll/kontroll.hpp"
+
+namespace lumo::modell {
+namespace {
+
+Bygning minimal() {
+  return bygning_fra_tekst(R"(
+[bygning]
+navn = "Hus"
+kategori = "smaahus"
+byggeaar = 1987
+oppvarmet_bra = 100
+)");
+}
+
+// A description without findings 2 to 5.
+Bygning beskrevet() {
+  Bygning b = minimal();
+  b.infiltrasjon.n50 = 1.5;
+  b.oppvarming.kilde.push_back(Varmekilde{.type = VarmekildeType::vedovn});
+  b.klima.kommune = "Bergen";
+  b.ventilasjon.type = VentilasjonType::balansert;
+  return b;
+}
+
+std::vector<std::string> felter(const Bygning& b) {
+  std::vector<std::string> ut;
+  for (const Mangel& m : kontroller(b)) ut.emplace_back(m.felt);
+  return ut;
+}
+
+using V = std::vector<std::string>;
+
+TEST(Kontroll, MinimalBeskrivelseGirFireFunnIRekkefolge) {
+  const auto funn = kontroller(minimal());
+  ASSERT_EQ(funn.size(), 4u);
+  EXPECT_EQ(felter(minimal()), (V{"infiltrasjon.n50", "oppvarming.kilde", "klima.kommune",
+                                  "ventilasjon"}));
+  EXPECT_EQ(funn[0].melding,
+            "Lekkasjetallet er ikke oppgitt og utledes av byggeåret 1987. For et eldre hus er "
+            "forskjellen mellom 0,6 og 8 luftvekslinger per time stor.");
+  EXPECT_EQ(funn[2].melding,
+            "Kommune er ikke oppgitt, så beregningen bruker referanseklimaet Oslo. Det er riktig "
+            "for selve energikarakteren, men gir ikke et bilde av energibruken på stedet.");
+  EXPECT_EQ(kontroller(minimal()).size(), funn.size());
+  EXPECT_TRUE(kontroller(beskrevet()).empty());
+}
+
+TEST(Kontroll, KlimastedOgVentilasjon) {
+  Bygning b = minimal();
+  b.klima.posisjon = std::array<double, 2>{60.39, 5.32};
+  b.ventilasjon.type = VentilasjonType::avtrekk;
+  EXPECT_EQ(felter(b), (V{"infiltrasjon.n50", "oppvarming.kilde"}));
+  b = minimal();
+  b.klima.epw = "x.epw";
+  b.ventilasjon.luftmengde = 1.2;
+  EXPECT_EQ(felter(b), (V{"infiltrasjon.n50", "oppvarming.kilde"}));
+}
+
+TEST(Kontroll, KjellerveggerMotGrunn) {
+  Bygning b = beskrevet();
+  b.flate.push_back(Flate{.navn = "K1", .type = FlateType::vegg, .areal = 15, .mot = Mot::grunn});
+  b.flate.push_back(Flate{.navn = "K2", .type = FlateType::vegg, .areal = 10, .mot = Mot::grunn});
+  b.flate.push_back(Flate{.navn = "G", .type = FlateType::gulv, .areal = 100, .mot = Mot::grunn});
+  b.flate.push_back(Flate{.navn = "Y", .type = FlateType::vegg, .areal = 100});
+  EXPECT_TRUE(kontroller(b).empty());  // exactly a quarter of 100 m²
+  b.flate[1].areal = 10.6;
+  const auto funn = kontroller(b);
+  ASSERT_EQ(funn.size(), 1u);
+  EXPECT_EQ(funn[0].felt, "sone");
+  EXPECT_EQ(funn[0].melding.rfind("26 m² kjellervegg mot grunn er regnet som", 0), 0u)
+      << funn[0].melding;
+  EXPECT_NE(funn[0].melding.find("egen [[sone]], slik"), std::string::npos);
+  b.sone.push_back(Sone{.navn = "Kjeller"});
+  EXPECT_TRUE(kontroller(b).empty());
+}
+
+TEST(Kontroll, ImportertModell) {
+  Bygning b = beskrevet();
+  b.bygning.beskrivelse = "Importert fra IFC";
+  b.bygning.byggeaar = 2020;
+  EXPECT_EQ(felter(b), (V{"bygning.byggeaar", "bygning.beskrivelse"}));
+  EXPECT_EQ(kontroller(b)[0].melding,
+            "Byggeåret er ikke oppgitt i modellen og står som 2020. Byggeåret styrer antatt "
+            "lekkasjetall og U-verdier for bygningsdeler som mangler dem, så et feil år kan endre "
+            "resultatet kraftig.");
+  b.bygning.byggeaar = 1987;
+  EXPECT_EQ(felter(b), (V{"bygning.beskrivelse"}));
+  b.bygning.beskrivelse = "importert fra IFC";
+  EXPECT_TRUE(kontroller(b).empty());
+  b.bygning.beskrivelse = "Importert fr";
+  b.bygning.byggeaar = 2020;
+  EXPECT_TRUE(kontroller(b).empty());
+}
+
+}  // namespace
+}  // namespace lumo::modell
