@@ -50,6 +50,20 @@ TEST(Klimakorreksjon, BergenKontorbygg) {
   EXPECT_DOUBLE_EQ(k->klimaavhengig_normert, 100 / 0.9669);
 }
 
+TEST(Klimakorreksjon, BergenNormalisererLevertEnergi) {
+  std::vector<std::string> merknader;
+  const systemer::Energibudsjett b = budsjett(8000, 3000, 2000);
+  auto k = klimakorrigering("  bergen ", data::Kategori::Kontorbygg, data::Datakilde{}, b, 100,
+                            merknader);
+  ASSERT_TRUE(k);
+  data::Vektingsfaktorer v;
+  v.elektrisitet = 1;
+  const systemer::Levert l = systemer::levert(b, v, k, 100, 0, 0);
+  EXPECT_DOUBLE_EQ(l.levert_totalt, 8000 / 0.9669 + 3000 + 2000 / 0.9669);
+  ASSERT_TRUE(l.klimakorrigering);
+  EXPECT_DOUBLE_EQ(l.klimakorrigering->faktor, 0.9669);
+}
+
 TEST(Klimakorreksjon, UkjentStedGirMerknad) {
   std::vector<std::string> merknader{"tidligere"};
   auto k = klimakorrigering("Reykjavik", data::Kategori::Smaahus, data::Datakilde{},
