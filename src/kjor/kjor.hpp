@@ -1,0 +1,42 @@
+// The calculation run: the weather year, one alternative through the whole chain,
+// the console summary.
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/datakilde.hpp"
+#include "kjor/filnavn.hpp"
+#include "kjor/les_modell.hpp"
+#include "kjor/maaned.hpp"
+#include "kjor/resultat.hpp"
+
+namespace lumo::kjor {
+
+struct Klimavalg {
+  klima::Vaerdata vaerdata;
+  std::string klimasted;
+  bool er_referanse = false;  // the place is the reference climate Oslo
+};
+
+// The weather year of a description: its EPW file, else its municipality, else the
+// municipality nearest its position, else Oslo, from the climate archive.
+Klimavalg hent_klima(const modell::Bygning& bygning);
+
+// Runs one alternative from its resolved model to the assembled result.
+Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& dk,
+                        modell::Lost lost, klima::Vaerdata vaerdata, std::string klimasted,
+                        bool er_referanse);
+
+// The extra heat the simulation gets: hot-water losses and distribution losses
+// released in the unheated zones, the rest of the hot-water losses in the heated zone.
+motor::Tilleggsvarme tilleggsvarme(const modell::Lost& lost, const systemer::Systemoppsett& oppsett);
+
+// The console summary of the main result and the scenarios.
+void skriv_sammendrag(std::ostream& ut, const Resultat& resultat,
+                      const Scenarioresultater& scenarioer);
+
+}  // namespace lumo::kjor
