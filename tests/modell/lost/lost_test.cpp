@@ -5,6 +5,7 @@
 #include "data/innebygd.hpp"
 #include "felles/feil.hpp"
 #include "hjelp.hpp"
+#include "modell/bygning.hpp"
 #include "modell/lost/lost.hpp"
 
 namespace lumo::modell::lost {
@@ -497,6 +498,82 @@ TEST(LostFra, Feilmeldinger) {
   b.flate.clear();
   b.vindu.push_back(vindu("v", 1.0));
   EXPECT_EQ(Lost::fra(b, innebygd).flater.size(), 1u);
+}
+
+TEST(LostFra, BeskrivelseFraTomlMedKjellerOgBoligblokk) {
+  const Bygning b = bygning_fra_tekst(R"(
+[bygning]
+navn = "Blokk"
+kategori = "boligblokk"
+byggeaar = 2015
+oppvarmet_bra = 1800
+antall_boenheter = 24
+
+[[flate]]
+navn = "Fasade"
+type = "vegg"
+areal = 900
+lag = [{ materiale = "gips", tykkelse = 0.013 }, { materiale = "Mineralull", tykkelse = 0.25 }]
+
+[[flate]]
+navn = "Kjellervegg"
+type = "vegg"
+areal = 120
+u_verdi = 0.25
+mot = "grunn"
+dybde = 2
+over_terreng = 0.5
+
+[[flate]]
+navn = "Kjellergulv"
+type = "gulv"
+areal = 300
+u_verdi = 0.15
+mot = "grunn"
+omkrets = 70
+
+[[vindu]]
+navn = "Sør"
+areal = 1.8
+antall = 40
+orientering = 180
+)");
+  const Lost l = Lost::fra(b, innebygd);
+  EXPECT_EQ(l.korreksjonsareal, 75);
+  EXPECT_EQ(l.antall_boenheter, 24u);
+  ASSERT_EQ(l.flater.size(), 5u);
+  EXPECT_NEAR(l.flater[0].u_verdi, 1 / (0.17 + 0.013 / 0.25 + 0.25 / 0.037), 1e-12);
+  EXPECT_NEAR(l.flater[0].varmekapasitet, 0.013 * 900 * 1000 + 0.25 * 30 * 1030, 1e-9);
+  EXPECT_EQ(l.flater[0].helning, 90);
+  EXPECT_EQ(l.flater[1].navn, "Kjellervegg (over terreng)");
+  EXPECT_DOUBLE_EQ(l.flater[1].areal, 24);
+  EXPECT_EQ(l.flater[2].navn, "Kjellervegg (under terreng)");
+  EXPECT_DOUBLE_EQ(l.flater[2].u_verdi, u_vegg_mot_grunn(2, 0.25, 0.15, 2.0));
+  EXPECT_EQ(l.flater[3].navn, "Kjellergulv");
+  EXPECT_DOUBLE_EQ(l.flater[3].u_verdi, u_gulv_mot_grunn(300.0 / 35, 0, 0.15, 2.0));
+  EXPECT_EQ(l.flater[3].helning, 180);
+  EXPECT_EQ(l.flater[4].navn, "Sør");
+  EXPECT_DOUBLE_EQ(l.flater[4].areal, 72);
+  EXPECT_EQ(l.flater[4].u_verdi, 1.2);  // TEK10 window
+  EXPECT_DOUBLE_EQ(l.flater[4].g_eff, 0.8 * 0.5 * 0.9);
+  EXPECT_EQ(l.luftmengde, 1.5);
+  const Forutsetning* g = finn(l, "vindu.Sør.g_verdi");
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->kilde, "antatt 3-lags energiglass");
+}
+
+TEST(LostFra, VarmtvannUtenDriftstimerGirIngenUendeligEffekt) {
+  test::TempKatalog dir;
+  std::filesystem::create_directories(dir / "normerte");
+  std::string tekst(data::innebygd("normerte/kontorbygg.toml"));
+  const auto pos = tekst.find("dager_per_uke = 5");
+  ASSERT_NE(pos, std::string::npos);
+  tekst.replace(pos, 17, "dager_per_uke = 0");
+  test::skriv(dir / "normerte/kontorbygg.toml", tekst);
+  Bygning b = hus(data::Kategori::Kontorbygg);
+  b.tappevann.energibehov = 10;
+  const Lost l = Lost::fra(b, data::Datakilde{dir.sti});
+  for (double p : l.varmtvann) EXPECT_EQ(p, 0);
 }
 
 TEST(Driftsdager, UkeplanerOgFerieuker) {
