@@ -23,10 +23,21 @@ oppvarmet_bra = 100
 Bygning beskrevet() {
   Bygning b = minimal();
   b.infiltrasjon.n50 = 1.5;
-  b.oppvarming.kilde.push_back(Varmekilde{.type = VarmekildeType::vedovn});
+  Varmekilde ovn;
+  ovn.type = VarmekildeType::vedovn;
+  b.oppvarming.kilde.push_back(ovn);
   b.klima.kommune = "Bergen";
   b.ventilasjon.type = VentilasjonType::balansert;
   return b;
+}
+
+Flate grunnvegg(const char* navn, FlateType type, double areal, Mot mot = Mot::grunn) {
+  Flate f;
+  f.navn = navn;
+  f.type = type;
+  f.areal = areal;
+  f.mot = mot;
+  return f;
 }
 
 std::vector<std::string> felter(const Bygning& b) {
@@ -65,10 +76,10 @@ TEST(Kontroll, KlimastedOgVentilasjon) {
 
 TEST(Kontroll, KjellerveggerMotGrunn) {
   Bygning b = beskrevet();
-  b.flate.push_back(Flate{.navn = "K1", .type = FlateType::vegg, .areal = 15, .mot = Mot::grunn});
-  b.flate.push_back(Flate{.navn = "K2", .type = FlateType::vegg, .areal = 10, .mot = Mot::grunn});
-  b.flate.push_back(Flate{.navn = "G", .type = FlateType::gulv, .areal = 100, .mot = Mot::grunn});
-  b.flate.push_back(Flate{.navn = "Y", .type = FlateType::vegg, .areal = 100});
+  b.flate.push_back(grunnvegg("K1", FlateType::vegg, 15));
+  b.flate.push_back(grunnvegg("K2", FlateType::vegg, 10));
+  b.flate.push_back(grunnvegg("G", FlateType::gulv, 100));
+  b.flate.push_back(grunnvegg("Y", FlateType::vegg, 100, Mot::ute));
   EXPECT_TRUE(kontroller(b).empty());  // exactly a quarter of 100 m²
   b.flate[1].areal = 10.6;
   const auto funn = kontroller(b);
@@ -77,7 +88,7 @@ TEST(Kontroll, KjellerveggerMotGrunn) {
   EXPECT_EQ(funn[0].melding.rfind("26 m² kjellervegg mot grunn er regnet som", 0), 0u)
       << funn[0].melding;
   EXPECT_NE(funn[0].melding.find("egen [[sone]], slik"), std::string::npos);
-  b.sone.push_back(Sone{.navn = "Kjeller"});
+  b.sone.emplace_back().navn = "Kjeller";
   EXPECT_TRUE(kontroller(b).empty());
 }
 
