@@ -104,6 +104,11 @@ areal = 1.5
 
 TEST(BygningSkriv, FullBeskrivelseHarFastTabellrekkefolgeOgLesesLikTilbake) {
   const Bygning b = les_bygning(full_sti);
+  // A zone's own surfaces stay with the zone; paths inside the file are kept as written.
+  EXPECT_EQ(b.flate.size(), 5u);
+  ASSERT_EQ(b.sone.size(), 2u);
+  EXPECT_EQ(b.sone[1].flate.size(), 2u);
+  EXPECT_EQ(b.klima.epw, "klima/oslo.epw");
   const std::string tekst = skriv_toml(b);
   EXPECT_EQ(toppnivaa(tekst),
             (std::vector<std::string>{"bygning", "klima", "flate", "sone", "grunn", "vindu",
