@@ -1,7 +1,87 @@
+#include <fmt/format.h>
+
+#include <iostream>
+#include <set>
+#include <system_error>
+
+#include "felles/feil.hpp"
+#include "felles/fil.hpp"
+#include "inndata/toml_inn.hpp"
+#include "kjor/kjor.hpp"
 #include "main/program.hpp"
+#include "modell/kontroll/kontroll.hpp"
+#include "rapport/csv_ut.hpp"
+#include "rapport/json_ut.hpp"
 
 namespace lumo::main {
 
-void beregn(const data::Datakilde&, const Beregn&, std::ostream&) { ikke_tilgjengelig("beregn"); }
+namespace {
+
+std::filesystem::path utdatakatalog(const Beregn& arg, const modell::Bygning& bygning) {
+  const std::filesystem::path katalog =
+      arg.ut ? *arg.ut : std::filesystem::path("ut") / kjor::filnavnvennlig(bygning.bygning.navn);
+  std::error_code ec;
+  std::filesystem::create_directories(katalog, ec);
+  if (ec)
+    throw felles::Feil(fmt::format("kan ikke opprette utdatakatalogen {}", katalog.string()),
+                       felles::systemmelding(ec.value()));
+  return katalog;
+}
+
+}  // namespace
+
+void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
+  auto& logg = std::cerr;
+
+  // 1–3. The building, its notes and the check's findings.
+  const kjor::Innlest innlest = kjor::les_modell(arg.fil, arg.tillegg);
+  const modell::Bygning& bygning = innlest.bygning;
+  for (const auto& m : innlest.merknader) logg << fmt::format("  · {}\n", m);
+  for (const auto& mangel : modell::kontroller(bygning))
+    logg << fmt::format("  ! {}: {}\n", mangel.felt, mangel.melding);
+
+  // 4. Output directory.
+  const std::filesystem::path katalog = utdatakatalog(arg, bygning);
+
+  // 6. One weather year for every alternative.
+  logg << "Henter klimadata …\n";
+  const kjor::Klimavalg klima = kjor::hent_klima(bygning);
+
+  // 7. The main alternative.
+  logg << fmt::format("Beregner {} …\n", bygning.bygning.navn);
+  kjor::Resultat resultat =
+      kjor::kjor_med_klima(bygning, dk, modell::lost::Lost::fra(bygning, dk), klima.vaerdata,
+                           klima.klimasted, klima.er_referanse);
+
+  // 8. The scenarios, each merged onto the description.
+  kjor::Scenarioresultater scenarioer;
+  if (!arg.uten_scenarier) {
+    for (const auto& scenario : bygning.scenario) {
+      logg << fmt::format("Beregner scenario «{}» …\n", scenario.navn);
+      const modell::Bygning variant = inndata::slaa_sammen_scenario(bygning, scenario);
+      scenarioer.emplace_back(
+          scenario.navn, kjor::kjor_med_klima(variant, dk, modell::lost::Lost::fra(variant, dk),
+                                              klima.vaerdata, klima.klimasted, klima.er_referanse));
+    }
+  }
+
+  // 9. The output files.
+  rapport::json_ut::skriv(resultat, katalog / "resultat.json");
+  rapport::csv_ut::maanedsverdier(resultat, katalog / "maaned.csv");
+  if (!arg.ingen_timeserie) rapport::csv_ut::timeserie(resultat, katalog / "timeserie.csv");
+  if (arg.enova_xml) logg << "  ! enova-2014.xml kan ikke lages i denne versjonen og er ikke skrevet.\n";
+  logg << "  ! Rapporten (rapport.typ, figurer og PDF) lages ikke i denne versjonen.\n";
+
+  // 11. Notes of the run that the check did not already show.
+  std::set<std::string> vist;
+  for (const auto& mangel : modell::kontroller(bygning)) vist.insert(mangel.melding);
+  for (const auto& m : resultat.merknader)
+    if (!vist.contains(m)) logg << fmt::format("  ! {}\n", m);
+
+  // 12–13.
+  kjor::skriv_sammendrag(ut, resultat, scenarioer);
+  ut.flush();
+  logg << fmt::format("Filer skrevet til {}\n", katalog.string());
+}
 
 }  // namespace lumo::main

@@ -1,0 +1,389 @@
+// `lumo beregn` end to end against a synthetic weather file.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+#include "felles/fil.hpp"
+#include "hjelp.hpp"
+#include "klima/syntetisk.hpp"
+#include "klima/tmy.hpp"
+#include "klima/tmy_hjelp.hpp"
+
+namespace lumo::test {
+namespace {
+
+using nlohmann::ordered_json;
+
+std::vector<std::string> linjer(const std::string& tekst) {
+  std::vector<std::string> ut;
+  std::istringstream inn(tekst);
+  for (std::string l; std::getline(inn, l);) ut.push_back(l);
+  return ut;
+}
+
+std::size_t antall_felt(const std::string& linje) {
+  return static_cast<std::size_t>(std::count(linje.begin(), linje.end(), ',')) + 1;
+}
+
+// One synthetic weather year shared by every test of the file.
+class Beregn : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    katalog_ = new TempKatalog;
+    klima::SyntetiskSted oslo;
+    oslo.sted = "Oslo";
+    felles::skriv_fil_atomisk(*katalog_ / "oslo.epw", klima::syntetisk_epw(oslo));
+    klima::SyntetiskSted bergen;
+    bergen.sted = "Bergen";
+    bergen.breddegrad = 60.39;
+    bergen.lengdegrad = 5.32;
+    bergen.temperaturforskyvning = 1.5;
+    felles::skriv_fil_atomisk(*katalog_ / "bergen.epw", klima::syntetisk_epw(bergen));
+  }
+  static void TearDownTestSuite() {
+    delete katalog_;
+    katalog_ = nullptr;
+  }
+
+  static std::string epw(const char* navn) {
+    return "epw = \"" + (*katalog_ / navn).string() + "\"";
+  }
+
+  TempKatalog arbeid;
+  static TempKatalog* katalog_;
+};
+
+TempKatalog* Beregn::katalog_ = nullptr;
+
+// A small house; `klima` is the body of its [klima] table.
+std::string hus(const std::string& klima, const std::string& tillegg = "") {
+  return R"([bygning]
+navn = "Bjørkås Barnehage!"
+kategori = "smaahus"
+byggeaar = 1987
+oppvarmet_bra = 120.0
+
+[klima]
+)" + klima + R"(
+
+[[flate]]
+navn = "Vegg"
+type = "vegg"
+areal = 110.0
+u_verdi = 0.3
+orientering = 180.0
+
+[[flate]]
+navn = "Tak"
+type = "tak"
+areal = 70.0
+u_verdi = 0.2
+
+[[flate]]
+navn = "Gulv"
+type = "gulv"
+areal = 70.0
+u_verdi = 0.25
+mot = "grunn"
+omkrets = 34.0
+
+[[vindu]]
+navn = "V1"
+areal = 2.0
+antall = 6.0
+orientering = 180.0
+
+[infiltrasjon]
+n50 = 3.0
+
+[[oppvarming.kilde]]
+type = "luft_luft_vp"
+andel_rom = 0.6
+)" + tillegg;
+}
+
+const char* scenarioer = R"(
+[[scenario]]
+navn = "Nye vinduer"
+[scenario.endringer]
+vindu = [{ navn = "V1", u_verdi = 0.8 }]
+
+[[scenario]]
+navn = "Solceller"
+[scenario.endringer.solcelle]
+areal = 20.0
+)";
+
+TEST_F(Beregn, HeleKjoringen) {
+  skriv(arbeid / "hus.toml", hus(epw("oslo.epw"), scenarioer));
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf"}, arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  const auto ut = arbeid / "ut" / "bjorkas-barnehage";
+
+  // Standard error: progress, check findings, notes, the directory.
+  EXPECT_NE(k.feil.find("Henter klimadata …\n"), std::string::npos);
+  EXPECT_NE(k.feil.find("Beregner Bjørkås Barnehage! …\n"), std::string::npos);
+  EXPECT_NE(k.feil.find("Beregner scenario «Nye vinduer» …\n"), std::string::npos);
+  EXPECT_NE(k.feil.find("Beregner scenario «Solceller» …\n"), std::string::npos);
+  EXPECT_NE(k.feil.find("  ! ventilasjon: Ventilasjonen er ikke beskrevet"), std::string::npos);
+  EXPECT_NE(k.feil.find("  ! Restbehovet dekkes av direkte elektrisk oppvarming"), std::string::npos);
+  EXPECT_NE(k.feil.find("Filer skrevet til ut/bjorkas-barnehage\n"), std::string::npos);
+  EXPECT_EQ(k.feil.find("Rapport:"), std::string::npos);
+  // A check finding shows once, with its label, and is not repeated at the end.
+  const auto ventilasjon = k.feil.find("Ventilasjonen er ikke beskrevet");
+  EXPECT_EQ(k.feil.find("Ventilasjonen er ikke beskrevet", ventilasjon + 1), std::string::npos);
+  // No correction for Oslo.
+  EXPECT_EQ(k.feil.find("klimakorrigeringsfaktor"), std::string::npos);
+
+  // Standard output: the summary.
+  const auto sammendrag = linjer(k.ut);
+  ASSERT_GE(sammendrag.size(), 14u) << k.ut;
+  EXPECT_EQ(sammendrag[0], "");
+  EXPECT_EQ(sammendrag[1], "  Bjørkås Barnehage!  (Småhus, 120 m², byggeår 1987)");
+  EXPECT_EQ(sammendrag[2], "  Klimadata: Oslo");
+  EXPECT_EQ(sammendrag[3], "");
+  EXPECT_EQ(sammendrag[4].rfind("  Varmetapstall            ", 0), 0u);
+  EXPECT_EQ(sammendrag[5].rfind("  Netto energibehov        ", 0), 0u);
+  EXPECT_EQ(sammendrag[6].rfind("  Levert energi            ", 0), 0u);
+  EXPECT_EQ(sammendrag[7].rfind("  Vektet levert energi     ", 0), 0u);
+  EXPECT_EQ(sammendrag[8].rfind("  Energikarakter                  ", 0), 0u);
+  EXPECT_NE(k.ut.find("\n  Tiltak:\n    Nye vinduer "), std::string::npos);
+  EXPECT_NE(k.ut.find("\n    Solceller    "), std::string::npos);
+  EXPECT_EQ(k.ut.substr(k.ut.size() - 2), "\n\n");
+
+  // resultat.json agrees with the summary.
+  const auto j = ordered_json::parse(les(ut / "resultat.json"));
+  EXPECT_EQ(j["navn"], "Bjørkås Barnehage!");
+  EXPECT_EQ(j["kategori"], "smaahus");
+  EXPECT_EQ(j["byggeaar"], 1987);
+  EXPECT_EQ(j["klimasted"], "Oslo");
+  EXPECT_EQ(j["levert"]["klimakorrigering"], nullptr);
+  EXPECT_EQ(j["energibudsjett"]["poster"].size(), 9u);
+  const std::string bokstav = j["energikarakter"]["bokstav"];
+  EXPECT_EQ(sammendrag[8], "  Energikarakter                  " + bokstav);
+  char forventet[64];
+  std::snprintf(forventet, sizeof forventet, "%8.1f", j["levert"]["spesifikk_vektet"].get<double>());
+  EXPECT_NE(sammendrag[7].find(forventet), std::string::npos) << sammendrag[7];
+  EXPECT_GT(j["energibudsjett"]["netto_totalt"].get<double>(), 1000);
+  bool har_merknad = false;
+  for (const auto& m : j["merknader"])
+    har_merknad |= m.get<std::string>().starts_with("Ventilasjonen er ikke beskrevet");
+  EXPECT_TRUE(har_merknad);
+
+  // CSV files.
+  const auto maaned = linjer(les(ut / "maaned.csv"));
+  ASSERT_EQ(maaned.size(), 13u);
+  EXPECT_EQ(maaned[1].substr(0, 4), "jan,");
+  const auto timer = linjer(les(ut / "timeserie.csv"));
+  ASSERT_EQ(timer.size(), 8761u);
+  EXPECT_EQ(antall_felt(timer[0]), 18u);
+  EXPECT_EQ(timer[8760].substr(0, 9), "8759,des,");
+  // The monthly CSV and the JSON carry the same January space heating.
+  const double jan = j["maanedsverdier"]["romoppvarming"][0];
+  char avrundet[64];
+  std::snprintf(avrundet, sizeof avrundet, ",%.0f,", jan);
+  EXPECT_NE(maaned[1].find(avrundet), std::string::npos);
+}
+
+TEST_F(Beregn, UtenScenarierOgUtenTimeserie) {
+  skriv(arbeid / "hus.toml", hus(epw("oslo.epw"), scenarioer));
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--uten-scenarier",
+                            "--ingen-timeserie", "--ut", "resultater/a"},
+                           arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_EQ(k.ut.find("Tiltak"), std::string::npos);
+  EXPECT_EQ(k.feil.find("Beregner scenario"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(arbeid / "resultater" / "a" / "resultat.json"));
+  EXPECT_TRUE(std::filesystem::exists(arbeid / "resultater" / "a" / "maaned.csv"));
+  EXPECT_FALSE(std::filesystem::exists(arbeid / "resultater" / "a" / "timeserie.csv"));
+  EXPECT_NE(k.feil.find("Filer skrevet til resultater/a\n"), std::string::npos);
+}
+
+TEST_F(Beregn, SonerOgAnnetKlimasted) {
+  const std::string sone = R"x(
+[[sone]]
+navn = "Kjeller øst"
+volum = 80.0
+[[sone.flate]]
+navn = "Kjellervegg"
+type = "vegg"
+areal = 30.0
+u_verdi = 0.5
+
+[[sone]]
+navn = "Loft (kaldt)"
+volum = 40.0
+[[sone.flate]]
+navn = "Loftstak"
+type = "tak"
+areal = 70.0
+u_verdi = 0.3
+)x";
+  std::string tekst = hus(epw("bergen.epw"), sone);
+  tekst += R"x(
+[[flate]]
+navn = "Dekke mot kjeller"
+type = "gulv"
+areal = 40.0
+u_verdi = 0.4
+mot = "uoppvarmet"
+sone = "Kjeller øst"
+
+[[flate]]
+navn = "Himling mot loft"
+type = "tak"
+areal = 30.0
+u_verdi = 0.2
+mot = "uoppvarmet"
+sone = "Loft (kaldt)"
+)x";
+  skriv(arbeid / "hus.toml", tekst);
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  Klimadata: Bergen\n"), std::string::npos);
+  const auto timer = linjer(les(arbeid / "ut" / "timeserie.csv"));
+  ASSERT_EQ(timer.size(), 8761u);
+  EXPECT_EQ(antall_felt(timer[0]), 20u);
+  EXPECT_NE(timer[0].find(",t_kjeller_ost_C,t_loft__kaldt__C"), std::string::npos);
+  const auto j = ordered_json::parse(les(arbeid / "ut" / "resultat.json"));
+  EXPECT_EQ(j["klimasted"], "Bergen");
+  EXPECT_EQ(j["referanseklima"], "Oslo");
+  // Bergen is in the built-in correction table.
+  ASSERT_TRUE(j["levert"]["klimakorrigering"].is_object());
+  EXPECT_EQ(j["levert"]["klimakorrigering"]["sted"], "Bergen");
+}
+
+TEST_F(Beregn, KommuneVedSidenAvEpw) {
+  skriv(arbeid / "hus.toml", hus("kommune = \"Utsira\"\n" + epw("oslo.epw")));
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--ingen-timeserie"}, arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  Klimadata: Utsira\n"), std::string::npos);
+}
+
+// Without an EPW file the year comes from the climate archive (a local test archive here).
+TEST_F(Beregn, KlimastedFraArkivet) {
+  const auto& a = test_arkiv();
+  const std::map<std::string, std::string> miljo = {
+      {"LUMO_CACHE", a.katalog.string()},
+      {"LUMO_TMY_URL", "http://127.0.0.1:" + std::to_string(lukket_port()) + "/arkiv.zip"}};
+  const std::string posisjonsmerknad = "Klimastedet Bergen er valgt ut fra posisjonen 60.0000° nord, 5.5000° øst, ";
+
+  skriv(arbeid / "hus.toml", hus("posisjon = [60.0, 5.5]"));
+  auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, arbeid.sti, miljo);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  Klimadata: Bergen\n"), std::string::npos);
+  const double km = klima::storsirkelavstand(60.0, 5.5, bergen_bredde, bergen_lengde);
+  char avstand[32];
+  std::snprintf(avstand, sizeof avstand, "%.0f km unna.", km);
+  const std::string merknad = posisjonsmerknad + avstand +
+                              " Sett `kommune` under [klima] for å velge et annet.";
+  EXPECT_NE(k.feil.find("  ! " + merknad + "\n"), std::string::npos) << k.feil;
+  auto j = ordered_json::parse(les(arbeid / "ut" / "resultat.json"));
+  EXPECT_NE(std::find(j["merknader"].begin(), j["merknader"].end(), merknad), j["merknader"].end());
+  EXPECT_EQ(j["klimasted"], "Bergen");
+
+  // A municipality given as well wins, and no note names a position.
+  skriv(arbeid / "hus.toml", hus("posisjon = [60.0, 5.5]\nkommune = \"tromsø\""));
+  k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, arbeid.sti, miljo);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  Klimadata: tromsø\n"), std::string::npos);
+  EXPECT_EQ(k.feil.find("valgt ut fra posisjonen"), std::string::npos);
+
+  // Nothing given: Oslo, the reference climate, without correction.
+  skriv(arbeid / "hus.toml", hus(""));
+  k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, arbeid.sti, miljo);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  Klimadata: Oslo\n"), std::string::npos);
+  j = ordered_json::parse(les(arbeid / "ut" / "resultat.json"));
+  EXPECT_EQ(j["levert"]["klimakorrigering"], nullptr);
+
+  // An unknown municipality stops the run with the archive's message.
+  skriv(arbeid / "hus.toml", hus("kommune = \"Atlantis\""));
+  k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, arbeid.sti, miljo);
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("fant ingen TMY-fil for kommunen «Atlantis»"), std::string::npos) << k.feil;
+}
+
+TEST_F(Beregn, Tilleggsfil) {
+  skriv(arbeid / "hus.toml", hus(epw("oslo.epw")));
+  skriv(arbeid / "tillegg.toml",
+        "[import]\nuoppvarmede_rom = [\"Bod*\"]\n\n"
+        "[bygning]\nnavn = \"Hus med tillegg\"\n\n"
+        "[[vindu]]\nnavn = \"Q*\"\nu_verdi = 0.7\n");
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-t", "tillegg.toml"}, arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_EQ(k.feil.rfind("  · uoppvarmede_rom i tilleggsfilen brukes bare ved import fra IFC.\n"
+                         "  · Navnemønsteret «Q*» i tilleggsfilen traff ingen oppføring i modellen.\n",
+                         0),
+            0u)
+      << k.feil;
+  EXPECT_NE(k.ut.find("  Hus med tillegg  (Småhus"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(arbeid / "ut" / "hus-med-tillegg" / "resultat.json"));
+}
+
+TEST_F(Beregn, FeilNaarKjoringenIkkeKanFullfores) {
+  skriv(arbeid / "hus.toml", hus(epw("oslo.epw")));
+  skriv(arbeid / "fil", "ikke en katalog");
+  struct Tilfelle {
+    std::vector<std::string> args;
+    std::string melding;
+  };
+  const Tilfelle tilfeller[] = {
+      {{"beregn", "mangler.toml"}, "Error: leser mangler.toml"},
+      {{"beregn", "hus.step"}, "Error: ukjent filtype «step»"},
+      {{"beregn", "hus"}, "Error: ukjent filtype «»"},
+      {{"beregn", "hus.toml", "--ut", "fil/under"}, "Error: kan ikke opprette utdatakatalogen fil/under"},
+      {{"beregn", "hus.toml", "--tillegg", "mangler-tillegg.toml"}, "Error: leser mangler-tillegg.toml"},
+  };
+  for (const auto& t : tilfeller) {
+    const auto k = kjor_lumo(t.args, arbeid.sti);
+    EXPECT_EQ(k.status, 1) << t.args[1];
+    EXPECT_NE(k.feil.find(t.melding), std::string::npos) << k.feil;
+  }
+}
+
+TEST_F(Beregn, UgyldigeBeskrivelser) {
+  struct Tilfelle {
+    std::string tekst;
+    std::string melding;
+  };
+  const Tilfelle tilfeller[] = {
+      {hus("epw = \"finnes-ikke.epw\""), "leser finnes-ikke.epw"},
+      {hus(epw("oslo.epw"), "[[scenario]]\nnavn = \"Feil\"\n[scenario.endringer]\nvindu = [{ navn = \"Ny\" }]\n"),
+       "scenarioet «Feil» gir en ugyldig bygningsbeskrivelse"},
+      {"[bygning]\nnavn = \"x\"\nkategori = \"smaahus\"\nbyggeaar = 2000\noppvarmet_bra = 0.0\n"
+       "[klima]\n" + epw("oslo.epw") + "\n",
+       "oppvarmet_bra må være større enn null"},
+  };
+  for (const auto& t : tilfeller) {
+    skriv(arbeid / "hus.toml", t.tekst);
+    const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf"}, arbeid.sti);
+    EXPECT_EQ(k.status, 1) << k.feil;
+    EXPECT_NE(k.feil.find(t.melding), std::string::npos) << k.feil;
+  }
+}
+
+// A failed later run leaves the earlier result in place.
+TEST_F(Beregn, TidligereResultatBlirStaaende) {
+  skriv(arbeid / "hus.toml", hus(epw("oslo.epw")));
+  ASSERT_EQ(kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, arbeid.sti).status, 0);
+  const std::string foer = les(arbeid / "ut" / "resultat.json");
+  skriv(arbeid / "hus.toml", hus("epw = \"finnes-ikke.epw\""));
+  EXPECT_EQ(kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, arbeid.sti).status, 1);
+  EXPECT_EQ(les(arbeid / "ut" / "resultat.json"), foer);
+  for (const auto& f : std::filesystem::directory_iterator(arbeid / "ut"))
+    EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
+}
+
+TEST_F(Beregn, EnovaXmlErIkkeTilgjengeligEnna) {
+  skriv(arbeid / "hus.toml", hus(epw("oslo.epw")));
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--enova-xml", "-u", "ut"}, arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_FALSE(std::filesystem::exists(arbeid / "ut" / "enova-2014.xml"));
+  EXPECT_NE(k.feil.find("enova-2014.xml"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumo::test
