@@ -34,8 +34,8 @@ Innlest les_modell(const std::filesystem::path& sti,
     inn.bygning = modell::les_bygning(sti);
   } else if (ende == "gbxml" || ende == "xml" || ende == "ifc" || ende == "csv") {
     throw felles::Feil(fmt::format(
-        "import av «{}»-filer er ikke tilgjengelig i denne versjonen; beskriv bygningen i en "
-        "bygning.toml",
+        "import av .{}-filer er ikke tilgjengelig i denne versjonen av lumo; beskriv bygningen "
+        "i en bygning.toml",
         ende));
   } else {
     throw felles::Feil(fmt::format(
