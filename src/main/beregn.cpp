@@ -43,6 +43,9 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   // 4. Output directory.
   const std::filesystem::path katalog = utdatakatalog(arg, bygning);
 
+  // 5. A building imported from a BIM model would get its generated description written
+  // here; this version reads descriptions only (`les_modell` refuses model files).
+
   // 6. One weather year for every alternative.
   logg << "Henter klimadata …\n";
   const kjor::Klimavalg klima = kjor::hent_klima(bygning);
