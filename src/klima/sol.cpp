@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 namespace lumo::klima {
 
@@ -58,37 +59,76 @@ Solposisjon solposisjon(const Vaerdata& v, std::size_t time) {
   return {sol.alfa * radian, sol.asimut};
 }
 
-double innstraaling(const Vaerdata& v, std::size_t time, double helning, double asimut, double albedo) {
-  const double globalt = v.globalstraaling.at(time);
-  const double direkte = v.direktestraaling.at(time);
-  const double diffust = v.diffusstraaling.at(time);
+namespace {
 
+// Hay–Davies irradiance on one plane for an hour whose sun is above the horizon.
+struct Time {
+  double globalt, direkte, diffust;
+  double sin_alfa, cos_alfa, asimut;
+  double m;  // air-mass floor
+  double a;  // anisotropy index
+};
+
+Time time_med_sol(const Vaerdata& v, std::size_t time, const Sol& sol) {
+  Time t{v.globalstraaling[time], v.direktestraaling[time], v.diffusstraaling[time],
+         std::sin(sol.alfa), std::cos(sol.alfa), sol.asimut, 0, 0};
+  // 3–5. Air-mass floor, extraterrestrial irradiance and the anisotropy index.
+  t.m = std::max(t.sin_alfa, 0.017);
+  const double i0 = 1367.0 * (1.0 + 0.033 * std::cos(dagnummer(time) * 360.0 / 365.0 * grad));
+  t.a = std::clamp(t.direkte / i0, 0.0, 1.0);
+  return t;
+}
+
+double paa_plan(const Time& t, double sin_beta, double cos_beta, double asimut, double albedo) {
+  // 2. Angle of incidence.
+  const double psi = (t.asimut - asimut) * grad;
+  const double c = sin_beta * t.cos_alfa * std::cos(psi) + cos_beta * t.sin_alfa;
+  const double cos_theta = std::max(c, 0.0);
+  // 6–7. Diffuse, beam and ground-reflected parts.
+  const double diffus_plan =
+      std::max(t.diffust * ((1.0 + cos_beta) / 2.0 * (1.0 - t.a) + t.a * cos_theta / t.m), 0.0);
+  return std::max(
+      diffus_plan + t.direkte * cos_theta + albedo * t.globalt * (1.0 - cos_beta) / 2.0, 0.0);
+}
+
+}  // namespace
+
+double innstraaling(const Vaerdata& v, std::size_t time, double helning, double asimut, double albedo) {
+  if (time >= v.globalstraaling.size() || time >= v.direktestraaling.size() ||
+      time >= v.diffusstraaling.size())
+    throw std::out_of_range("innstraaling: timen ligger utenfor værdataene");
   // 1. Nothing while the sun is down, diffuse and reflected parts included.
   const auto sol = beregn_sol(v, time);
   if (sol.alfa <= 0) return 0;
-  const double alfa = sol.alfa;
   const double beta = helning * grad;
-
-  // 2. Angle of incidence.
-  const double psi = (sol.asimut - asimut) * grad;
-  const double c = std::sin(beta) * std::cos(alfa) * std::cos(psi) + std::cos(beta) * std::sin(alfa);
-  const double cos_theta = std::max(c, 0.0);
-
-  // 3–5. Air-mass floor, extraterrestrial irradiance and the anisotropy index.
-  const double m = std::max(std::sin(alfa), 0.017);
-  const double i0 = 1367.0 * (1.0 + 0.033 * std::cos(dagnummer(time) * 360.0 / 365.0 * grad));
-  const double a = std::clamp(direkte / i0, 0.0, 1.0);
-
-  // 6–7. Hay–Davies diffuse, beam and ground-reflected parts.
-  const double cos_beta = std::cos(beta);
-  const double diffus_plan =
-      std::max(diffust * ((1.0 + cos_beta) / 2.0 * (1.0 - a) + a * cos_theta / m), 0.0);
-  return std::max(diffus_plan + direkte * cos_theta + albedo * globalt * (1.0 - cos_beta) / 2.0, 0.0);
+  return paa_plan(time_med_sol(v, time, sol), std::sin(beta), std::cos(beta), asimut, albedo);
 }
 
 std::vector<double> innstraaling_aar(const Vaerdata& v, double helning, double asimut, double albedo) {
-  std::vector<double> ut(timer_per_aar);
-  for (std::size_t t = 0; t < timer_per_aar; ++t) ut[t] = innstraaling(v, t, helning, asimut, albedo);
+  const Plan plan[] = {{helning, asimut}};
+  return std::move(innstraaling_aar(v, plan, albedo).front());
+}
+
+std::vector<std::vector<double>> innstraaling_aar(const Vaerdata& v, std::span<const Plan> plan,
+                                                  double albedo) {
+  std::vector<std::vector<double>> ut(plan.size(), std::vector<double>(timer_per_aar, 0.0));
+  std::vector<double> sin_beta(plan.size()), cos_beta(plan.size());
+  for (std::size_t p = 0; p < plan.size(); ++p) {
+    sin_beta[p] = std::sin(plan[p].helning * grad);
+    cos_beta[p] = std::cos(plan[p].helning * grad);
+  }
+  // An hour without any radiation gives 0 on every plane wherever the sun stands.
+  const bool hopp_over_morke = std::isfinite(albedo);
+  for (std::size_t time = 0; time < timer_per_aar; ++time) {
+    if (hopp_over_morke && v.globalstraaling.at(time) == 0 && v.direktestraaling.at(time) == 0 &&
+        v.diffusstraaling.at(time) == 0)
+      continue;
+    const auto sol = beregn_sol(v, time);
+    if (sol.alfa <= 0) continue;
+    const Time t = time_med_sol(v, time, sol);
+    for (std::size_t p = 0; p < plan.size(); ++p)
+      ut[p][time] = paa_plan(t, sin_beta[p], cos_beta[p], plan[p].orientering, albedo);
+  }
   return ut;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "klima/epw.hpp"
@@ -27,5 +28,15 @@ double innstraaling(const Vaerdata& v, std::size_t time, double helning, double 
 // The same for every hour of the year, 8760 values in order.
 std::vector<double> innstraaling_aar(const Vaerdata& v, double helning, double asimut,
                                      double albedo);
+
+struct Plan {
+  double helning = 0;      // degrees
+  double orientering = 0;  // degrees azimuth
+};
+
+// One 8760-value series per plane, in the order given, each equal to `innstraaling_aar`
+// for that plane; the sun's position is computed once per hour for all of them.
+std::vector<std::vector<double>> innstraaling_aar(const Vaerdata& v, std::span<const Plan> plan,
+                                                  double albedo);
 
 }  // namespace lumo::klima

@@ -10,10 +10,10 @@
 
 #include "felles/feil.hpp"
 #include "klima/epw.hpp"
+#include "klima/sol.hpp"
 #include "modell/lost/lost.hpp"
 #include "motor/eliminering.hpp"
 #include "motor/nettverk.hpp"
-#include "motor/straaling.hpp"
 #include "motor/tidsplan.hpp"
 #include "motor/tilluft.hpp"
 
@@ -92,7 +92,7 @@ Del lag_del(const LostFlate& flate, std::size_t forste_node) {
 // Elements in model order. Irradiance goes to windows and to opaque elements facing
 // outdoors; surfaces with the same tilt and azimuth share one series.
 std::vector<Del> lag_deler(const Lost& lost, const klima::Vaerdata& vaer, std::size_t& n) {
-  std::vector<Plan> plan;
+  std::vector<klima::Plan> plan;
   std::vector<std::size_t> plan_for_flate(lost.flater.size(), 0);
   std::map<std::pair<double, double>, std::size_t> plan_nr;
   for (std::size_t i = 0; i < lost.flater.size(); ++i) {
@@ -103,7 +103,7 @@ std::vector<Del> lag_deler(const Lost& lost, const klima::Vaerdata& vaer, std::s
     plan_for_flate[i] = it->second;
   }
   std::vector<std::shared_ptr<const std::vector<double>>> serier;
-  for (auto& serie : innstraaling_plan(vaer, plan, lost.albedo))
+  for (auto& serie : klima::innstraaling_aar(vaer, plan, lost.albedo))
     serier.push_back(std::make_shared<const std::vector<double>>(std::move(serie)));
   const auto morke = std::make_shared<const std::vector<double>>(timer_i_aaret, 0.0);
 

@@ -147,3 +147,27 @@ TEST(Sol, VirkeligOslo) {
 
 }  // namespace
 }  // namespace lumo::klima
+
+namespace lumo::klima {
+namespace {
+
+// Several planes at once must give, bit for bit, the single-plane value of every hour.
+TEST(Innstraaling, FlerePlanSomEttOgEtt) {
+  const auto v = Vaerdata::fra_tekst(syntetisk_epw({}));
+  const std::vector<Plan> plan = {{0, 0},     {90, 0},   {90, 90},    {90, 180}, {90, 270},
+                                  {35, 135},  {180, 0},  {45, 359.5}, {120, 200}};
+  for (double albedo : {0.2, 0.0, 0.7}) {
+    const auto serier = innstraaling_aar(v, plan, albedo);
+    ASSERT_EQ(serier.size(), plan.size());
+    for (std::size_t p = 0; p < plan.size(); ++p) {
+      std::size_t ulike = 0;
+      for (std::size_t t = 0; t < 8760; ++t)
+        if (serier[p][t] != innstraaling(v, t, plan[p].helning, plan[p].orientering, albedo)) ++ulike;
+      EXPECT_EQ(ulike, 0u) << "helning " << plan[p].helning << ", orientering "
+                           << plan[p].orientering << ", albedo " << albedo;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumo::klima
