@@ -45,7 +45,9 @@ TEST(BygningLes, MinimalBeskrivelseFaarAlleStandardverdier) {
   EXPECT_EQ(b.infiltrasjon.skjerming, Skjerming::moderat);
   EXPECT_FALSE(b.solcelle);
   EXPECT_TRUE(b.flate.empty() && b.vindu.empty() && b.sone.empty() && b.scenario.empty());
-  EXPECT_EQ(b, Bygning{b.bygning});  // everything else is the records' defaults
+  Bygning standard;
+  standard.bygning = b.bygning;
+  EXPECT_EQ(b, standard);  // everything else is the records' defaults
 }
 
 TEST(BygningLes, StandardverdierIUnderposter) {
