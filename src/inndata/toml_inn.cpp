@@ -62,8 +62,8 @@ void flett_liste(toml::array& maal, const toml::array& endring,
         if (!slett) maal.push_back(e);
       } else if (slett) {
         maal.erase(treff);
-      } else if (!flett_node(*treff, e, umatchede)) {
-        maal.replace(treff, e);
+      } else {
+        flett(*treff->as_table(), *e.as_table(), umatchede);  // named elements are tables
       }
       continue;
     }

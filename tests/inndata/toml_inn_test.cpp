@@ -199,6 +199,28 @@ type = "mekanisk"
   }
 }
 
+// A building that cannot be encoded (a name that is not UTF-8) fails before the merge,
+// with the context of the operation; the change is not looked at.
+TEST(FlettTillegg, KodingsfeilFaarKontekst) {
+  Bygning b = bygning_fra_tekst(modelltekst);
+  b.bygning.navn = "Hus\xff";
+  const auto kjede = [](auto&& kall) {
+    try {
+      kall();
+    } catch (const felles::Feil& f) {
+      return f.kjede;
+    }
+    return V{};
+  };
+  const V tillegg = kjede([&] { flett_tillegg(b, tabell("[bygning]\nadresse = \"A\"\n")); });
+  ASSERT_EQ(tillegg.size(), 2u);
+  EXPECT_EQ(tillegg[0], "serialiserer den importerte bygningen");
+  const modell::Scenario s{"S", std::nullopt, tabell("[infiltrasjon]\nn50 = 1.0\n")};
+  const V scenario = kjede([&] { slaa_sammen_scenario(b, s); });
+  ASSERT_EQ(scenario.size(), 2u);
+  EXPECT_EQ(scenario[0], "serialiserer bygningen for scenario");
+}
+
 TEST(Differanse, LikeTrerGirTomTabell) {
   const auto tre = modell::til_tre(bygning_fra_tekst(modelltekst));
   const auto [d, notater] = differanse(tre, tre);

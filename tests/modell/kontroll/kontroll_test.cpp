@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modell/bygning.hpp"
@@ -108,6 +109,41 @@ TEST(Kontroll, ImportertModell) {
   b.bygning.beskrivelse = "Importert fr";
   b.bygning.byggeaar = 2020;
   EXPECT_TRUE(kontroller(b).empty());
+}
+
+TEST(Kontroll, AlleSjuFunnMedFullTekst) {
+  Bygning b = minimal();
+  b.bygning.beskrivelse = "Importert fra IFC (hus.ifc)";
+  b.bygning.byggeaar = 2020;
+  b.flate.push_back(grunnvegg("K", FlateType::vegg, 42.5));  // a tie: rounds to even
+  const std::vector<std::pair<std::string, std::string>> forventet = {
+      {"bygning.byggeaar",
+       "Byggeåret er ikke oppgitt i modellen og står som 2020. Byggeåret styrer antatt "
+       "lekkasjetall og U-verdier for bygningsdeler som mangler dem, så et feil år kan endre "
+       "resultatet kraftig."},
+      {"infiltrasjon.n50",
+       "Lekkasjetallet er ikke oppgitt og utledes av byggeåret 2020. For et eldre hus er "
+       "forskjellen mellom 0,6 og 8 luftvekslinger per time stor."},
+      {"oppvarming.kilde",
+       "Ingen varmekilde er oppgitt, så hele varmebehovet regnes dekket av direkte elektrisk "
+       "oppvarming. Varmepumpe, vedovn, kjel eller fjernvarme endrer både levert energi og "
+       "vektingen."},
+      {"klima.kommune",
+       "Kommune er ikke oppgitt, så beregningen bruker referanseklimaet Oslo. Det er riktig for "
+       "selve energikarakteren, men gir ikke et bilde av energibruken på stedet."},
+      {"ventilasjon",
+       "Ventilasjonen er ikke beskrevet, så det regnes med naturlig ventilasjon og normert "
+       "luftmengde. Balansert ventilasjon med varmegjenvinning gir vesentlig lavere varmetap."},
+      {"sone",
+       "42 m² kjellervegg mot grunn er regnet som en del av den oppvarmede klimaskjermen. Er "
+       "kjelleren uoppvarmet, bør den beskrives som en egen [[sone]], slik at temperaturen der "
+       "beregnes av varmebalansen."},
+      {"bygning.beskrivelse",
+       "Modellen er importert og ikke gjennomgått. Kontroller arealer, himmelretninger og hvilke "
+       "rom som er oppvarmet før tallene brukes."}};
+  std::vector<std::pair<std::string, std::string>> funn;
+  for (const Mangel& m : kontroller(b)) funn.emplace_back(std::string(m.felt), m.melding);
+  EXPECT_EQ(funn, forventet);
 }
 
 }  // namespace
