@@ -104,16 +104,18 @@ LostFlate los_flate(const Flate& flate, const data::Materialer& materialer,
     forutsetninger.push_back({fmt::format("flate.{}.u_verdi", flate.navn),
                               fast(u, 2) + " W/(m²K)", "typisk for " + periode->navn});
   } else {
-    double r = 0.17;  // inner and outer surface resistances
+    // The layers' resistance is summed on its own and then added to the surface
+    // resistances, so that results agree to the last bit with other tools.
+    double r_lag = 0;
     double c = 0;
     for (const Lag& lag : *flate.lag) {
       const data::Materiale* m = materialer.finn_materiale(lag.materiale);
       if (!m)
         throw Feil(fmt::format("ukjent materiale «{}» i flaten «{}»", lag.materiale, flate.navn));
-      r += lag.tykkelse / m->lambda;
+      r_lag += lag.tykkelse / m->lambda;
       c += lag.tykkelse * m->rho * m->c;
     }
-    u = 1 / r;
+    u = 1 / (0.17 + r_lag);  // 0.17: inner and outer surface resistances
     lagkapasitet = c;
   }
 

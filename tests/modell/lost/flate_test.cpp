@@ -53,6 +53,14 @@ TEST(LosFlate, LagGirUverdiOgKapasitetMasseklasseOverstyrer) {
   f.masseklasse = Masseklasse::tung;
   EXPECT_EQ(los_flate(f, materialer(), nullptr, fu).varmekapasitet, 175000);
 
+  // The layers' resistances are summed before the surface resistances are added;
+  // adding them one by one onto 0.17 differs in the last bit for these two layers.
+  f.masseklasse.reset();
+  f.lag = std::vector<Lag>{{"isolasjon", 0.013}, {"betong", 0.013}};
+  EXPECT_EQ(los_flate(f, materialer(), nullptr, fu).u_verdi,
+            1 / (0.17 + (0.013 / 0.04 + 0.013 / 1.7)));
+  EXPECT_NE(1 / (0.17 + (0.013 / 0.04 + 0.013 / 1.7)), 1 / ((0.17 + 0.013 / 0.04) + 0.013 / 1.7));
+
   // An empty layer list leaves only the surface resistances.
   f.lag = std::vector<Lag>{};
   EXPECT_NEAR(los_flate(f, materialer(), nullptr, fu).u_verdi, 1 / 0.17, 1e-12);
