@@ -81,28 +81,17 @@ Eliminering elimineringsgrunnlag(std::span<const Del> deler, std::size_t n) {
 }
 
 void ny_time(Eliminering& e, const Kontekst& k, std::span<const double> forrige) {
-  // The same boundary terms as randtemperatur, absorbert_sol and indre_tilskudd, written
-  // out over the copied element data.
+  // The same terms as absorbert_sol and indre_tilskudd, written out over the copied
+  // element data.
   const double indre_last = 0.6 * k.phi_int + k.phi_sol;
   double p0 = 0, p1 = 0;
   double* u = e.grunnlosning.data();
   for (const Eliminering::Kjede& kj : e.kjeder) {
     const std::size_t f = kj.forste, m = kj.antall;
-    double rand;
-    switch (kj.mot) {
-      case Rand::ute:
-        rand = (h_re * ((1 - kj.himmelfaktor) * k.t_ute + kj.himmelfaktor * k.t_himmel) +
-                h_ce * k.t_ute) /
-               24.14;
-        break;
-      case Rand::grunn:
-        rand = k.t_grunn;
-        break;
-      default:
-        rand = kj.har_sone && kj.sone < k.sonetemperaturer.size()
-                   ? k.sonetemperaturer[kj.sone]
-                   : k.t_forrige - kj.b_faktor * (k.t_forrige - k.t_ute);
-    }
+    const double rand = kj.mot == Rand::ute     ? ute_randtemperatur(kj.himmelfaktor, k)
+                        : kj.mot == Rand::grunn ? k.t_grunn
+                                                : sone_randtemperatur(kj.har_sone, kj.sone,
+                                                                      kj.b_faktor, k);
     std::array<double, 5> y{};
     for (std::size_t j = 0; j < m; ++j) y[j] = kj.kap[j] * forrige[f + j];
     y[0] += kj.ytre_konduktans * rand + kj.absorpsjon * kj.innstraaling[k.time];

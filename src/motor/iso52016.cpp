@@ -13,6 +13,7 @@
 #include "klima/sol.hpp"
 #include "modell/lost/lost.hpp"
 #include "motor/eliminering.hpp"
+#include "motor/infiltrasjon.hpp"
 #include "motor/nettverk.hpp"
 #include "motor/tidsplan.hpp"
 #include "motor/tilluft.hpp"
@@ -121,19 +122,8 @@ std::vector<Del> lag_deler(const Lost& lost, const klima::Vaerdata& vaer, std::s
 }
 
 double infiltrasjon(const Lost& lost) {
-  const double e = lost.skjerming == modell::Skjerming::skjermet ? 0.03
-                   : lost.skjerming == modell::Skjerming::utsatt ? 0.10
-                                                                 : 0.07;
-  const double a = lost.oppvarmet_bra, v = lost.oppvarmet_volum;
-  const double q_ex =
-      lost.ventilasjonstype == modell::VentilasjonType::naturlig ? 0 : lost.luftmengde * a;
-  const double q_su = lost.ventilasjonstype == modell::VentilasjonType::balansert ? q_ex : 0;
-  double d = 1;
-  if (v * lost.n50 > 1e-9) {
-    const double x = std::abs(q_su - q_ex) / (v * lost.n50);
-    d = 1 + (15 / e) * (x * x);
-  }
-  return v * e * lost.n50 / d * luft_varmekapasitet;
+  const Infiltrasjonsgrunnlag g = infiltrasjonsgrunnlag(lost);
+  return lost.oppvarmet_volum * g.e * lost.n50 / g.d * luft_varmekapasitet;
 }
 
 Aarsgrunnlag aarsgrunnlag(const Lost& lost, const klima::Vaerdata& vaer) {

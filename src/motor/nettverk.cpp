@@ -7,15 +7,11 @@ namespace lumo::motor {
 double randtemperatur(const Del& del, const Kontekst& k) {
   switch (del.mot) {
     case Rand::ute:
-      return (h_re * ((1 - del.himmelfaktor) * k.t_ute + del.himmelfaktor * k.t_himmel) +
-              h_ce * k.t_ute) /
-             24.14;
+      return ute_randtemperatur(del.himmelfaktor, k);
     case Rand::grunn:
       return k.t_grunn;
     case Rand::uoppvarmet:
-      if (del.sone && *del.sone < k.sonetemperaturer.size())
-        return k.sonetemperaturer[*del.sone];
-      return k.t_forrige - del.b_faktor * (k.t_forrige - k.t_ute);
+      return sone_randtemperatur(del.sone.has_value(), del.sone.value_or(0), del.b_faktor, k);
   }
   return k.t_ute;
 }

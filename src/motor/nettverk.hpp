@@ -71,7 +71,19 @@ struct Kontekst {
   std::vector<double> los(std::span<const double> forrige, double phi) const;
 };
 
-// Temperature the outer node of `del` sees this hour.
+// Temperature the outer node of an element sees this hour: outdoor air and sky weighted
+// by the outer coefficients, the ground of the month, or an unheated zone (its own
+// temperature when it has one, else last hour's air reduced toward outdoors by the
+// b-factor).
+inline double ute_randtemperatur(double himmelfaktor, const Kontekst& k) {
+  return (h_re * ((1 - himmelfaktor) * k.t_ute + himmelfaktor * k.t_himmel) + h_ce * k.t_ute) /
+         24.14;
+}
+inline double sone_randtemperatur(bool har_sone, std::size_t sone, double b_faktor,
+                                  const Kontekst& k) {
+  if (har_sone && sone < k.sonetemperaturer.size()) return k.sonetemperaturer[sone];
+  return k.t_forrige - b_faktor * (k.t_forrige - k.t_ute);
+}
 double randtemperatur(const Del& del, const Kontekst& k);
 
 // Heat absorbed at the outer node of `del` this hour (opaque elements only), W.

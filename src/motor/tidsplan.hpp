@@ -7,11 +7,9 @@
 
 namespace lumo::motor {
 
-// Week number of hour `time`: 1 for the first 168 hours, the last days count as week 52.
-int uke_for_time(std::size_t time);
-
 // Whether hour `time` falls on an operating day: the weekday (day 0 is the first weekday)
-// is within `dager_per_uke` and the week is not one of the holiday weeks.
+// is within `dager_per_uke` and the week (1 for the first 168 hours, the last days of
+// the year in week 52) is not one of the holiday weeks.
 bool driftsdag(std::size_t time, const data::Driftstider& drift);
 
 // Whether clock hour `t` lies in the window start ≤ t < slutt (across midnight when

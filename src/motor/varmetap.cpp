@@ -1,14 +1,12 @@
 #include "motor/varmetap.hpp"
 
-#include <cmath>
-
 #include "modell/lost/lost.hpp"
+#include "motor/infiltrasjon.hpp"
 
 namespace lumo::motor {
 
 Varmetapsbudsjett Varmetapsbudsjett::beregn(const modell::lost::Lost& lost) {
   using modell::FlateType;
-  using modell::VentilasjonType;
 
   // 1. Surface terms by building part; windows count as windows whatever their type.
   double vegger = 0, tak = 0, gulv = 0, vinduer = 0;
@@ -29,19 +27,10 @@ Varmetapsbudsjett Varmetapsbudsjett::beregn(const modell::lost::Lost& lost) {
   const double h_kb = lost.kuldebroer;
 
   // 3. Infiltration, reduced by the pressure imbalance of unbalanced ventilation.
-  const double e = lost.skjerming == modell::Skjerming::skjermet ? 0.03
-                   : lost.skjerming == modell::Skjerming::utsatt ? 0.10
-                                                                 : 0.07;
+  const Infiltrasjonsgrunnlag grunnlag = infiltrasjonsgrunnlag(lost);
   const double a_fl = lost.oppvarmet_bra, v = lost.oppvarmet_volum;
   const double q = lost.luftmengde * a_fl;
-  const double q_ex = lost.ventilasjonstype == VentilasjonType::naturlig ? 0 : q;
-  const double q_su = lost.ventilasjonstype == VentilasjonType::balansert ? q : 0;
-  double d = 1;
-  if (v * lost.n50 > 1e-9) {
-    const double x = std::abs(q_su - q_ex) / (v * lost.n50);
-    d = 1 + (15 / e) * (x * x);
-  }
-  const double n_inf = e * lost.n50 / d;
+  const double n_inf = grunnlag.e * lost.n50 / grunnlag.d;
   const double h_inf = n_inf * v * (1.0 / 3.0);
 
   // 4. Ventilation after heat recovery.

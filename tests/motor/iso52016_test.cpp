@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <vector>
 #include <set>
 
 #include "felles/feil.hpp"
@@ -110,15 +112,36 @@ TEST(Simulering, UkeplanOgFerieuker) {
     ASSERT_EQ(s.varmtvann[h], l.varmtvann[t] * a) << h;
     ASSERT_EQ(s.pumper[h], l.pumper[t] * a) << h;
   }
-  // The last 24 hours belong to week 52, a holiday week here.
+  // The last 24 hours (day 364, a weekday) belong to week 52, a holiday week here.
   for (std::size_t h = 8736; h < 8760; ++h) EXPECT_EQ(s.utstyr[h], 0.0);
-  EXPECT_EQ(uke_for_time(8735), 52);
-  EXPECT_EQ(uke_for_time(8759), 52);
-  EXPECT_EQ(uke_for_time(167), 1);
-  EXPECT_EQ(uke_for_time(168), 2);
   // Monday of week 26 works, Saturday does not.
   EXPECT_GT(s.utstyr[25 * 168 + 10], 0.0);
   EXPECT_EQ(s.utstyr[25 * 168 + 5 * 24 + 10], 0.0);
+}
+
+// Holiday weeks are taken in a fixed order, at most 16, none from 52 weeks up.
+TEST(Simulering, FerieukerEtterUkerPerAar) {
+  const std::vector<int> rekkefolge = {28, 29, 30, 31, 27, 32, 52, 8,
+                                       14, 40, 26, 33, 1,  25, 34, 9};
+  for (int uker : {52, 53, 51, 44, 37, 36, 30, 0}) {
+    data::Driftstider drift;
+    drift.dager_per_uke = 7;
+    drift.uker_per_aar = static_cast<uint8_t>(uker);
+    const int fri = uker >= 52 ? 0 : std::min(52 - uker, 16);
+    for (int uke = 1; uke <= 52; ++uke) {
+      const bool ferie = std::find(rekkefolge.begin(), rekkefolge.begin() + fri, uke) !=
+                         rekkefolge.begin() + fri;
+      // Hour 2 of the week's first day; week 52 also at the year's very last hour.
+      const std::size_t time = static_cast<std::size_t>(uke - 1) * 168 + 2;
+      EXPECT_EQ(driftsdag(time, drift), !ferie) << uker << " uker, uke " << uke;
+      if (uke == 52) EXPECT_EQ(driftsdag(8759, drift), !ferie) << uker;
+    }
+  }
+  data::Driftstider syv;
+  syv.dager_per_uke = 9;  // more than seven days a week: every day
+  for (std::size_t dag = 0; dag < 14; ++dag) EXPECT_TRUE(driftsdag(dag * 24, syv)) << dag;
+  syv.dager_per_uke = 0;
+  EXPECT_FALSE(driftsdag(0, syv));
 }
 
 TEST(Simulering, KlokkevinduOverMidnatt) {
@@ -250,6 +273,100 @@ TEST(Simulering, LuftingBegrenserOvertemperatur) {
     }
   }
   EXPECT_GT(delvis, 50u);
+}
+
+// Twelve halvings of [0, H_max]: a partly open window carries an odd multiple of
+// H_max/4096, and never more than H_max.
+TEST(Simulering, LuftingHalverTolvGanger) {
+  Lost l = bolig_med_flater();
+  l.flater.push_back(vindu(20, 1.0, 180, 0.6));
+  l.lufting = true;
+  l.settpunkt_lufting = 23;
+  l.maks_luftmengde = 8;
+  const Timeserie s = simuler(l, vaer(), {});
+  const double full = 8 * l.oppvarmet_bra;
+  std::size_t delvis = 0, helt = 0;
+  for (std::size_t h = 0; h < 8760; ++h) {
+    if (s.lufting[h] == 0) continue;
+    const double del = s.lufting[h] / full * 4096;
+    if (std::abs(del - 4096) < 1e-6) {
+      ++helt;
+      continue;
+    }
+    ++delvis;
+    ASSERT_NEAR(del, std::round(del), 1e-6) << h;
+    ASSERT_EQ(std::fmod(std::round(del), 2.0), 1.0) << h << ": " << del;
+  }
+  EXPECT_GT(delvis, 50u);
+  EXPECT_GT(helt, 0u);
+}
+
+// Lighting, equipment heat, people, the heat into the heated zone and the fans are the
+// internal gains; hot water and pumps are not. Fans run on the hour's air flow.
+TEST(Simulering, InternlastOgVifter) {
+  Lost l = kontor();
+  l.ventilasjonstype = modell::VentilasjonType::balansert;
+  l.luftmengde = 6;
+  l.luftmengde_natt = 1.5;
+  l.gjenvinning = 0.7;
+  l.sfp = 1.8;
+  for (std::size_t t = 0; t < 24; ++t) l.utstyr_varme[t] = 0.5 + 0.1 * static_cast<double>(t);
+  const Timeserie s = simuler(l, vaer(), Tilleggsvarme{{}, {}, 250});
+  for (std::size_t h = 0; h < 8760; ++h) {
+    const std::size_t t = h % 24;
+    const double a = kontordag(h) ? l.oppvarmet_bra : 0.0;
+    const double q = kontordag(h) && t >= 7 && t < 17 ? 6.0 : 1.5;
+    const double vifte = q * l.oppvarmet_bra / 3600 * 1.8 * 1000;
+    ASSERT_DOUBLE_EQ(s.vifter[h], vifte) << h;
+    ASSERT_DOUBLE_EQ(s.internlast[h],
+                     (l.utstyr_varme[t] + l.personer[t]) * a + l.belysning[t] * a + 250 + vifte)
+        << h;
+  }
+  l.ventilasjonstype = modell::VentilasjonType::naturlig;
+  const Timeserie naturlig = simuler(l, vaer(), {});
+  EXPECT_TRUE(std::all_of(naturlig.vifter.begin(), naturlig.vifter.end(),
+                          [](double v) { return v == 0; }));
+}
+
+// One element between the heated air and outdoors, without gains, leaks or ventilation:
+// in steady state all heating leaves through the outer coefficient 24.14 W/(m²·K), the
+// construction's resistance R = 1/U − R_si − R_se (at least 0.001, U at least 1e-6) and
+// the inner convective coefficient 2.5, the radiant node following the inner surface.
+TEST(Simulering, StasjonaerVarmestromGjennomEttElement) {
+  struct Tilfelle {
+    const char* navn;
+    modell::LostFlate flate;
+    double r;  // expected construction resistance, m²·K/W
+  };
+  auto opak = [](double u, double helning, modell::Masseplassering plass, double kappa) {
+    auto f = vegg(12, u, 180, plass, kappa);
+    f.helning = helning;
+    return f;
+  };
+  const double rsi = 1 / 7.63, rse = 1 / 24.14;
+  const Tilfelle tilfeller[] = {
+      {"vegg", opak(0.2, 90, modell::Masseplassering::fordelt, 60000), 1 / 0.2 - rsi - rse},
+      {"tak_midt", opak(0.15, 0, modell::Masseplassering::midt, 40000), 1 / 0.15 - rsi - rse},
+      {"tynn_vegg", opak(50, 90, modell::Masseplassering::utvendig, 8000), 0.001},
+      {"uten_u", opak(0, 45, modell::Masseplassering::innvendig, 0), 1e6 - rsi - rse},
+      {"vindu", vindu(12, 1.2, 180), 1 / 1.2 - rsi - rse},
+  };
+  for (const Tilfelle& t : tilfeller) {
+    Lost l = bolig();
+    l.n50 = 0;
+    l.luftmengde = l.luftmengde_natt = 0;
+    for (auto* p : {&l.belysning, &l.utstyr_varme, &l.personer}) p->fill(0);
+    l.flater = {t.flate};
+    const double t_ute = -7;
+    const Timeserie s = simuler(l, konstant_vaer(t_ute), {});
+    // No sky radiation in the weather: the sky is 11 K below the air.
+    const double f_sky = (1 + std::cos(t.flate.helning * std::numbers::pi / 180)) / 2;
+    const double t_x = (4.14 * ((1 - f_sky) * t_ute + f_sky * (t_ute - 11)) + 20 * t_ute) / 24.14;
+    const double forventet = (21 - t_x) * 12 / (1 / 24.14 + t.r + 1 / 2.5 - 1 / 5.0);
+    EXPECT_NEAR(s.romoppvarming[8759], forventet, 1e-7 * forventet) << t.navn;
+    EXPECT_NEAR(s.t_operativ[8759], 21, 1e-9) << t.navn;
+    EXPECT_NEAR(s.t_inne[8759], 21 + forventet / (5 * 12), 1e-9) << t.navn;
+  }
 }
 
 TEST(Simulering, OppvarmingsperiodenFoerForsteTime) {
