@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
+#include "hjelp.hpp"
 #include "kjor/kjor.hpp"
+#include "klima/syntetisk.hpp"
 
 namespace lumo::kjor {
 namespace {
@@ -48,6 +51,101 @@ TEST(Tilleggsvarme, MedSonerOgDriftsdager) {
   EXPECT_DOUBLE_EQ(t.fordeling[1], 0.5 * 0.2 / 0.8);
   // The zones take more than all of the hot-water losses: nothing is left for the heated zone.
   EXPECT_EQ(t.oppvarmet, 0.0);
+}
+
+// The weather year comes from the EPW file whenever one is named; the place is the
+// municipality when given, else the file's own place, and Oslo in any spelling is the
+// reference climate.
+TEST(HentKlima, EpwKommuneOgReferanse) {
+  test::TempKatalog tmp;
+  klima::SyntetiskSted bergen;
+  bergen.sted = "Bergen";
+  test::skriv(tmp / "bergen.epw", klima::syntetisk_epw(bergen));
+  klima::SyntetiskSted oslo;
+  oslo.sted = "Oslo (syntetisk)";
+  test::skriv(tmp / "oslo.epw", klima::syntetisk_epw(oslo));
+
+  struct Tilfelle {
+    const char* epw;
+    std::optional<std::string> kommune;
+    bool med_posisjon;
+    const char* sted;
+    bool referanse;
+  };
+  const Tilfelle tilfeller[] = {
+      {"bergen.epw", std::nullopt, false, "Bergen", false},
+      {"bergen.epw", "OSLO", false, "OSLO", true},
+      {"bergen.epw", "Tromsø", false, "Tromsø", false},
+      {"oslo.epw", std::nullopt, false, "Oslo (syntetisk)", true},
+      // A position beside a weather file picks nothing from the archive.
+      {"bergen.epw", std::nullopt, true, "Bergen", false},
+  };
+  for (const auto& t : tilfeller) {
+    modell::Bygning b;
+    b.klima.epw = (tmp / t.epw).string();
+    b.klima.kommune = t.kommune;
+    if (t.med_posisjon) b.klima.posisjon = std::array<double, 2>{69.65, 18.96};
+    const Klimavalg valg = hent_klima(b);
+    EXPECT_EQ(valg.klimasted, t.sted);
+    EXPECT_EQ(valg.er_referanse, t.referanse) << t.sted;
+    EXPECT_EQ(valg.vaerdata.temperatur.size(), 8760u);
+  }
+}
+
+Resultat sammendragsresultat() {
+  Resultat r;
+  r.lost.navn = "Villa Nord";
+  r.lost.byggeaar = 1987;
+  r.lost.oppvarmet_bra = 152.5;  // a tie: 152
+  r.klimasted = "Bergen";
+  r.energikarakter.kategorinavn = "Småhus";
+  r.varmetapsbudsjett.totalt = 0.625;             // a tie: 0.62
+  r.energibudsjett.netto_totalt = 152.5 * 131.25;  // 131.25 per m²: 131.2
+  r.levert.levert_totalt = 152.5 * 112.75;         // 112.75 per m²: 112.8
+  r.levert.spesifikk_vektet = 107.36;
+  r.energikarakter.bokstav = "C";
+  r.energikarakter.til_neste = 1.5;  // a tie: 2
+  return r;
+}
+
+TEST(Sammendrag, KonsollutskriftTegnForTegn) {
+  const Resultat r = sammendragsresultat();
+  Scenarioresultater scenarioer;
+  scenarioer.emplace_back("Etterisolering av loft", sammendragsresultat());
+  scenarioer.back().second.levert.spesifikk_vektet = 103.45;
+  scenarioer.back().second.energikarakter.bokstav = "B";
+  scenarioer.emplace_back("Solceller på taket", sammendragsresultat());
+  scenarioer.back().second.levert.spesifikk_vektet = 85.5;
+  scenarioer.back().second.energikarakter.bokstav = "A";
+
+  std::ostringstream ut;
+  skriv_sammendrag(ut, r, scenarioer);
+  EXPECT_EQ(ut.str(),
+            "\n"
+            "  Villa Nord  (Småhus, 152 m², byggeår 1987)\n"
+            "  Klimadata: Bergen\n"
+            "\n"
+            "  Varmetapstall                0.62 W/(m²K)\n"
+            "  Netto energibehov           131.2 kWh/(m²·år)\n"
+            "  Levert energi               112.8 kWh/(m²·år)\n"
+            "  Vektet levert energi        107.4 kWh/(m²·år)\n"
+            "  Energikarakter                  C\n"
+            "    (2 kWh/(m²·år) fra neste karakter)\n"
+            "\n"
+            "  Tiltak:\n"
+            "    Etterisolering av loft              103.5 kWh/(m²·år)   B\n"
+            "    Solceller på taket                   85.5 kWh/(m²·år)   A\n"
+            "\n");
+
+  // Grade A has no better neighbour, and without scenarios there is no measures block.
+  Resultat a = sammendragsresultat();
+  a.energikarakter.bokstav = "A";
+  a.energikarakter.til_neste.reset();
+  std::ostringstream ut_a;
+  skriv_sammendrag(ut_a, a, {});
+  EXPECT_EQ(ut_a.str().substr(ut_a.str().find("  Energikarakter")),
+            "  Energikarakter                  A\n"
+            "\n");
 }
 
 }  // namespace

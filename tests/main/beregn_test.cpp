@@ -262,6 +262,20 @@ TEST_F(Beregn, KommuneVedSidenAvEpw) {
   EXPECT_NE(k.ut.find("  Klimadata: Utsira\n"), std::string::npos);
 }
 
+// Oslo in any letter case is the reference climate: no correction and no note about one;
+// a position beside a named municipality and a weather file picks nothing.
+TEST_F(Beregn, OsloUansettSkrivemaate) {
+  skriv(arbeid / "hus.toml", hus("kommune = \"OSLO\"\nposisjon = [69.65, 18.96]\n" + epw("bergen.epw")));
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--ingen-timeserie", "-u", "ut"}, arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  Klimadata: OSLO\n"), std::string::npos);
+  EXPECT_EQ(k.feil.find("klimakorrigeringsfaktor"), std::string::npos);
+  EXPECT_EQ(k.feil.find("valgt ut fra posisjonen"), std::string::npos);
+  const auto j = ordered_json::parse(les(arbeid / "ut" / "resultat.json"));
+  EXPECT_EQ(j["klimasted"], "OSLO");
+  EXPECT_EQ(j["levert"]["klimakorrigering"], nullptr);
+}
+
 // Without an EPW file the year comes from the climate archive (a local test archive here).
 TEST_F(Beregn, KlimastedFraArkivet) {
   const auto& a = test_arkiv();

@@ -152,6 +152,40 @@ TEST(ResultatJson, MedlemmerOgRekkefolge) {
   }
 }
 
+std::vector<std::string> noekler(const ordered_json& objekt) {
+  std::vector<std::string> ut;
+  for (const auto& [k, v] : objekt.items()) ut.push_back(k);
+  return ut;
+}
+
+// Every nested record keeps its own field order.
+TEST(ResultatJson, NestedeRekkefolger) {
+  const auto j = ordered_json::parse(json_ut::tekst(lag_resultat().sammendrag()));
+  using V = std::vector<std::string>;
+  EXPECT_EQ(noekler(j["varmetapsbudsjett"]),
+            (V{"vegger", "tak", "gulv", "vinduer_dorer", "kuldebroer", "transmisjon", "infiltrasjon",
+               "klimaskjerm", "ventilasjon", "totalt", "transmisjon_w_per_k", "infiltrasjon_w_per_k",
+               "ventilasjon_w_per_k"}));
+  EXPECT_EQ(noekler(j["energibudsjett"]), (V{"poster", "netto_totalt", "brutto_totalt", "tilfort_totalt"}));
+  EXPECT_EQ(noekler(j["energibudsjett"]["poster"][0]),
+            (V{"nr", "navn", "netto", "tap", "brutto", "spf", "tilfort", "klimaavhengig", "baerere"}));
+  EXPECT_EQ(noekler(j["levert"]),
+            (V{"per_baerer", "levert_totalt", "egenbruk", "eksportert", "netto_levert", "vektet",
+               "vektet_totalt", "spesifikk_vektet", "klimakorrigering"}));
+  EXPECT_EQ(noekler(j["energikarakter"]),
+            (V{"bokstav", "spesifikk_vektet", "grenser", "kategorinavn", "korreksjonsareal", "til_neste"}));
+  EXPECT_EQ(noekler(j["effektbehov"]),
+            (V{"termisk_w", "termisk_time", "elspesifikk_w", "elspesifikk_time", "samlet_w", "samlet_time"}));
+  EXPECT_EQ(noekler(j["forutsetninger"][0]), (V{"felt", "verdi", "kilde"}));
+  EXPECT_EQ(noekler(j["maanedsverdier"]),
+            (V{"maaned", "romoppvarming", "ventilasjonsvarme", "varmtvann", "vifter_pumper", "belysning",
+               "utstyr", "kjoling", "utetemperatur"}));
+  for (const auto& [navn, liste] : j["maanedsverdier"].items()) EXPECT_EQ(liste.size(), 12u) << navn;
+  EXPECT_TRUE(j["effektbehov"]["termisk_time"].is_number_integer());
+  EXPECT_TRUE(j["energibudsjett"]["poster"][0]["klimaavhengig"].is_boolean());
+  EXPECT_EQ(j["energikarakter"]["grenser"].size(), 6u);
+}
+
 TEST(ResultatJson, KorrigeringKarakterAOgIkkeEndeligeTall) {
   test::TempKatalog tmp;
   auto r = lag_resultat();
