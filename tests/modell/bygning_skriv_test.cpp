@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,81 @@ TEST(BygningSkriv, FullBeskrivelseBrukerHverNokkel) {
         "drift.innvendig_varmekapasitet", "scenario[0].beskrivelse", "scenario[1].endringer",
         "rapport.skrift_overskrift"})
     EXPECT_TRUE(har(sti)) << sti;
+}
+
+// The key order of each table as the description documents it; sub-tables and lists of
+// tables written under their own headers are left out.
+const std::map<std::string, std::vector<std::string>> feltrekkefolge = {
+    {"bygning",
+     {"navn", "kategori", "byggeaar", "oppvarmet_bra", "oppvarmet_volum", "antall_boenheter",
+      "bygningens_oppvarmede_bra", "adresse", "gnr_bnr", "beskrivelse", "energiraadgiver",
+      "oppdragsgiver"}},
+    {"klima", {"posisjon", "kommune", "epw", "referanse", "albedo"}},
+    {"flate",
+     {"navn", "type", "areal", "orientering", "helning", "u_verdi", "lag", "masseklasse",
+      "masseplassering", "mot", "b_faktor", "absorptans", "omkrets", "dybde", "over_terreng",
+      "sone", "kommentar"}},
+    {"sone",
+     {"navn", "volum", "luftveksling", "andel_distribusjonstap", "andel_tappevannstap",
+      "fast_effekt", "kommentar"}},
+    {"grunn", {"ledningsevne"}},
+    {"vindu",
+     {"navn", "areal", "antall", "orientering", "helning", "u_verdi", "g_verdi", "karmandel",
+      "solskjerming", "horisont", "dor", "kommentar"}},
+    {"kuldebroer", {"normalisert"}},
+    {"kuldebroer.liste", {"navn", "psi", "lengde"}},
+    {"infiltrasjon", {"n50", "skjerming", "maalt_dato"}},
+    {"ventilasjon",
+     {"type", "luftmengde", "luftmengde_natt", "gjenvinning", "sfp", "varmebatteri",
+      "kjolebatteri", "tilluft_kjoling"}},
+    {"tappevann", {"system", "energibehov", "tap_andel", "tap_i_oppvarmet_sone"}},
+    {"oppvarming", {"maks_effekt"}},
+    {"oppvarming.kilde",
+     {"type", "andel_rom", "andel_ventilasjon", "andel_tappevann", "spf", "turtemperatur",
+      "lukket", "kommentar"}},
+    {"distribusjon", {"type", "tap_andel", "roer_uoppvarmet", "pumpe_effekt", "turtemperatur"}},
+    {"solcelle", {"areal", "virkningsgrad", "orientering", "helning", "ytelsesfaktor"}},
+    {"kjoling", {"ingen", "settpunkt", "spf", "maks_effekt"}},
+    {"lufting", {"ingen", "settpunkt", "maks_luftmengde"}},
+    {"drift",
+     {"settpunkt_oppvarming", "nattsenking", "belysning_effekt", "utstyr_effekt",
+      "personer_varmetilskudd", "innvendig_varmekapasitet"}},
+    {"scenario", {"navn", "beskrivelse"}},
+    {"rapport", {"logo", "farge", "avsender", "skrift_overskrift"}}};
+
+TEST(BygningSkriv, HverTabellHarNoklerIFeltrekkefolge) {
+  const std::string tekst = skriv_toml(les_bygning(full_sti));
+  std::string seksjon;
+  std::vector<std::string> nokler;
+  int seksjoner = 0;
+  const auto sjekk = [&] {
+    if (seksjon.empty() || seksjon == "scenario.endringer" ||
+        seksjon.starts_with("scenario.endringer."))
+      return;
+    // A zone's own surfaces are surfaces.
+    const std::string navn = seksjon == "sone.flate" ? "flate" : seksjon;
+    const auto orden = feltrekkefolge.find(navn);
+    ASSERT_NE(orden, feltrekkefolge.end()) << seksjon;
+    ++seksjoner;
+    auto pos = orden->second.begin();
+    for (const std::string& k : nokler) {
+      pos = std::find(pos, orden->second.end(), k);
+      ASSERT_NE(pos, orden->second.end()) << "«" << k << "» i [" << seksjon << "]\n" << tekst;
+    }
+  };
+  std::istringstream linjer(tekst);
+  for (std::string linje; std::getline(linjer, linje);) {
+    if (linje.starts_with("[")) {
+      sjekk();
+      seksjon = linje.substr(linje.find_first_not_of('['));
+      seksjon = seksjon.substr(0, seksjon.find(']'));
+      nokler.clear();
+    } else if (const auto lik = linje.find(" = "); lik != std::string::npos) {
+      nokler.push_back(linje.substr(0, lik));
+    }
+  }
+  sjekk();
+  EXPECT_GE(seksjoner, 20);
 }
 
 class Flyttall : public testing::TestWithParam<double> {};
