@@ -18,10 +18,6 @@ struct Bufferfil {
   Bufferfil& operator=(const Bufferfil&) = delete;
 
   void skriv(std::string_view tekst);
-  void skriv(char tegn) {
-    if (fylt_ == buffer_.size()) tom();
-    buffer_[fylt_++] = tegn;
-  }
 
   // Flushes the buffer, closes the file and moves it into place.
   void fullfor();
