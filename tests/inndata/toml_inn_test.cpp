@@ -145,6 +145,21 @@ TEST(FlettTillegg, ModellUtenVinduerFaarListenSomDenStaar) {
                felles::Feil);
 }
 
+// Each change entry meets the list as the entries before it left it, and an exact name
+// touches only the first entry of that name.
+TEST(FlettTillegg, OppforingerVirkerEtterHverandre) {
+  toml::table maal = tabell(
+      "[[vindu]]\nnavn = \"V1\"\nareal = 1\n[[vindu]]\nnavn = \"V1\"\nareal = 2\n"
+      "[[vindu]]\nnavn = \"D1\"\nareal = 3\n");
+  V umatchede;
+  flett(maal,
+        tabell("[[vindu]]\nnavn = \"V1\"\nslett = true\n[[vindu]]\nnavn = \"V1\"\nareal = 5\n"
+               "[[vindu]]\nnavn = \"D*\"\nslett = true\n[[vindu]]\nnavn = \"D*\"\nareal = 9\n"),
+        umatchede);
+  EXPECT_EQ(maal, tabell("[[vindu]]\nnavn = \"V1\"\nareal = 5\n"));
+  EXPECT_EQ(umatchede, (V{"D*"}));
+}
+
 TEST(FlettTillegg, VarmekildeMatchesPaaType) {
   const auto [b, u] = flett_tekst("[[oppvarming.kilde]]\ntype = \"vedovn\"\nandel_rom = 0.2\n");
   ASSERT_EQ(b.oppvarming.kilde.size(), 2u);
