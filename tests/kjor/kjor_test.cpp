@@ -92,6 +92,43 @@ TEST(HentKlima, EpwKommuneOgReferanse) {
   }
 }
 
+// Month sums over the fixed hour blocks of a 365-day year, in kWh; the paired series are
+// added hour by hour.
+TEST(Maanedsverdier, TimeblokkerOgParvisSum) {
+  motor::Timeserie ts;
+  for (auto* s : {&ts.romoppvarming, &ts.ventilasjonsvarme, &ts.varmtvann, &ts.vifter, &ts.pumper,
+                  &ts.belysning, &ts.utstyr, &ts.romkjoling, &ts.ventilasjonskjoling})
+    s->assign(8760, 0.0);
+  ts.romoppvarming[743] = 1000;   // last hour of January
+  ts.romoppvarming[744] = 2000;   // first hour of February
+  ts.romoppvarming[8015] = 4000;  // last hour of November
+  ts.romoppvarming[8016] = 8000;  // first hour of December
+  ts.vifter[5831] = 300;          // August
+  ts.pumper[5831] = 200;
+  ts.romkjoling[5832] = 1500;  // September
+  ts.ventilasjonskjoling[5832] = 500;
+  ts.varmtvann.assign(8760, 1000);  // 1 kWh every hour: the month's hours
+  klima::Vaerdata vaer;
+  vaer.temperatur.resize(8760);
+  for (std::size_t i = 0; i < 8760; ++i) vaer.temperatur[i] = static_cast<double>(maaned_av_time(i));
+
+  const Maanedsverdier m = maanedsverdier(ts, vaer);
+  EXPECT_EQ(m.maaned[0], "jan");
+  EXPECT_EQ(m.maaned[11], "des");
+  EXPECT_EQ(m.romoppvarming[0], 1.0);
+  EXPECT_EQ(m.romoppvarming[1], 2.0);
+  EXPECT_EQ(m.romoppvarming[10], 4.0);
+  EXPECT_EQ(m.romoppvarming[11], 8.0);
+  EXPECT_EQ(m.vifter_pumper[7], 0.5);
+  EXPECT_EQ(m.kjoling[8], 2.0);
+  EXPECT_EQ(m.kjoling[7], 0.0);
+  const double timer[] = {744, 672, 744, 720, 744, 720, 744, 744, 720, 744, 720, 744};
+  for (std::size_t i = 0; i < 12; ++i) {
+    EXPECT_EQ(m.varmtvann[i], timer[i]) << i;
+    EXPECT_EQ(m.utetemperatur[i], static_cast<double>(i)) << i;
+  }
+}
+
 Resultat sammendragsresultat() {
   Resultat r;
   r.lost.navn = "Villa Nord";
