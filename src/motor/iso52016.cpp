@@ -149,9 +149,10 @@ struct Referanseloser {
 
   void ny_time(const Kontekst&, std::span<const double> noder) { forrige = noder; }
   Svar los(const Kontekst& k, double phi) const { return {k.los(forrige, phi)}; }
-  void avslutt(const Svar& s0, const Svar& s10, double faktor, std::span<double> noder) const {
+  void avslutt(const Svar& s0, const Svar& s10, double phi, double phi_10,
+               std::span<double> noder) const {
     for (std::size_t j = 0; j < noder.size(); ++j)
-      noder[j] = s0.noder[j] + (s10.noder[j] - s0.noder[j]) * faktor;
+      noder[j] = s0.noder[j] + (s10.noder[j] - s0.noder[j]) * phi / phi_10;
   }
 };
 
@@ -168,10 +169,11 @@ struct Kjedeloser {
   Svar los(const Kontekst& k, double phi) const {
     return motor::los(grunnlag, k, forrige_luft, phi);
   }
-  void avslutt(const Svar& s0, const Svar& s10, double faktor, std::span<double> noder) const {
+  void avslutt(const Svar& s0, const Svar& s10, double phi, double phi_10,
+               std::span<double> noder) const {
     Luftpar slutt;
-    slutt.luft = s0.luft + (s10.luft - s0.luft) * faktor;
-    slutt.straaling = s0.straaling + (s10.straaling - s0.straaling) * faktor;
+    slutt.luft = s0.luft + (s10.luft - s0.luft) * phi / phi_10;
+    slutt.straaling = s0.straaling + (s10.straaling - s0.straaling) * phi / phi_10;
     fyll_noder(grunnlag, slutt, noder);
   }
 };
@@ -325,7 +327,7 @@ Timeserie kjor(const Lost& lost, const klima::Vaerdata& vaer, const Tilleggsvarm
         if (lost.maks_kjoleeffekt) phi = std::max(phi, -*lost.maks_kjoleeffekt);
       }
 
-      loser.avslutt(fri, test, phi / g.phi_10, noder);
+      loser.avslutt(fri, test, phi, g.phi_10, noder);
       t_forrige = noder[0];
       phi_h_forrige = std::max(phi, 0.0);
 

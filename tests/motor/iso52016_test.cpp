@@ -380,6 +380,25 @@ TEST(Simulering, OppvarmingsperiodenFoerForsteTime) {
   EXPECT_LT(s.t_operativ[0], 20.0);
 }
 
+// The warm-up runs over the first 14 days only: weather after hour 335 cannot change
+// the first two recorded weeks of a model without ground contact.
+TEST(Simulering, OppvarmingenBrukerBareDeForsteFjortenDognene) {
+  Lost l = bolig_med_flater();
+  l.flater.erase(l.flater.begin() + 5);  // the floor on the ground
+  klima::Vaerdata annet = vaer();
+  for (std::size_t h = 336; h < 8760; ++h) {
+    annet.temperatur[h] = 30;
+    annet.himmelstraaling[h] = 0;
+  }
+  const Timeserie a = simuler(l, vaer(), {});
+  const Timeserie b = simuler(l, annet, {});
+  for (std::size_t h = 0; h < 336; ++h) {
+    ASSERT_EQ(a.t_inne[h], b.t_inne[h]) << h;
+    ASSERT_EQ(a.romoppvarming[h], b.romoppvarming[h]) << h;
+  }
+  EXPECT_NE(a.t_inne[400], b.t_inne[400]);
+}
+
 TEST(Simulering, ForKortVaeraarAvvises) {
   klima::Vaerdata kort = konstant_vaer(0);
   kort.temperatur.resize(8000);
