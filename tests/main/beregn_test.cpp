@@ -136,6 +136,19 @@ TEST_F(Beregn, HeleKjoringen) {
   EXPECT_EQ(k.feil.find("Ventilasjonen er ikke beskrevet", ventilasjon + 1), std::string::npos);
   // No correction for Oslo.
   EXPECT_EQ(k.feil.find("klimakorrigeringsfaktor"), std::string::npos);
+  // The steps in their order: findings, weather, main alternative, scenarios in file
+  // order, the run's own notes, the directory last.
+  std::size_t forrige = 0;
+  for (const char* steg : {"  ! ventilasjon: ", "Henter klimadata …\n", "Beregner Bjørkås Barnehage! …\n",
+                           "Beregner scenario «Nye vinduer» …\n", "Beregner scenario «Solceller» …\n",
+                           "  ! Restbehovet dekkes av direkte elektrisk oppvarming",
+                           "Filer skrevet til ut/bjorkas-barnehage\n"}) {
+    const auto pos = k.feil.find(steg);
+    ASSERT_NE(pos, std::string::npos) << steg;
+    EXPECT_GE(pos, forrige) << steg;
+    forrige = pos;
+  }
+  EXPECT_EQ(k.feil.substr(forrige), "Filer skrevet til ut/bjorkas-barnehage\n");
 
   // Standard output: the summary.
   const auto sammendrag = linjer(k.ut);
