@@ -39,13 +39,14 @@ Solcelleresultat fra_innstraaling(const modell::Solcelle& solcelle,
     c += k.andel_tappevann / std::max(k.spf, 1e-9);
   }
   const double kjoling_spf = std::max(oppsett.kjoling_spf, 1e-9);
-  const double per_w_m2 = solcelle.areal * solcelle.virkningsgrad * solcelle.ytelsesfaktor;
 
   Solcelleresultat ut;
   ut.timeverdier.resize(timer_i_aaret);
   double sum_p = 0, sum_o = 0, sum_x = 0;
   for (std::size_t t = 0; t < timer_i_aaret; ++t) {
-    const double p = ved(innstraaling, t) * per_w_m2;
+    // Multiplied in this order, factor by factor, so that results agree to the last bit.
+    const double p =
+        ved(innstraaling, t) * solcelle.areal * solcelle.virkningsgrad * solcelle.ytelsesfaktor;
     const double u = (ved(s.romkjoling, t) + ved(s.ventilasjonskjoling, t)) / kjoling_spf +
                      ved(s.varmtvann, t) * c + ved(s.romoppvarming, t) * e + ved(s.belysning, t) +
                      ved(s.utstyr, t) + ved(s.vifter, t) + ved(s.pumper, t);

@@ -52,6 +52,20 @@ TEST(Solcelle, ProduksjonAvInnstraalingArealOgVirkningsgrader) {
   EXPECT_EQ(r.egenbruk, 0);
 }
 
+TEST(Solcelle, ProduksjonenGangesUtFaktorForFaktor) {
+  // Irradiance × area × efficiency × performance ratio, left to right: multiplying the
+  // three panel factors first gives 253.09956999999997 instead.
+  modell::Solcelle panel;
+  panel.areal = 12.7;
+  panel.virkningsgrad = 0.19;
+  panel.ytelsesfaktor = 0.85;
+  std::vector<double> sol(8760, 0.0);
+  sol[4000] = 123.4;
+  const Solcelleresultat r =
+      fra_innstraaling(panel, sol, tom_serie(), med_kilde(Energibaerer::Elektrisitet, 1));
+  EXPECT_EQ(r.timeverdier[4000], 253.09957);
+}
+
 TEST(Solcelle, NullArealGirIngenProduksjon) {
   const Solcelleresultat r = fra_innstraaling(anlegg(0), std::vector<double>(8760, 800.0),
                                               tom_serie(), med_kilde(Energibaerer::Elektrisitet, 1));
@@ -118,7 +132,7 @@ TEST(Solcelle, VaeraretGirNullOmNattenOgProduksjonOmDagen) {
   EXPECT_GT(dager_med_sol, 3000u);
   // 20 m² × 0.2 × 0.8 of the irradiance on the 30° south-facing plane.
   const std::vector<double> plan = klima::innstraaling_aar(vaer, 30, 180, 0.2);
-  EXPECT_DOUBLE_EQ(r.timeverdier[4357], plan[4357] * 3.2);
+  EXPECT_EQ(r.timeverdier[4357], plan[4357] * 20 * 0.2 * 0.8);
   EXPECT_NEAR(r.produksjon, r.eksport, 1e-9);  // no electricity use at all
 }
 
