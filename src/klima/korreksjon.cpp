@@ -1,5 +1,7 @@
 #include "klima/korreksjon.hpp"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "systemer/budsjett.hpp"
@@ -33,7 +35,9 @@ std::optional<Korrigering> klimakorrigering(std::string_view sted, data::Kategor
                                             std::vector<std::string>& merknader) {
   if (er_referanseklima(sted)) return std::nullopt;
   const std::optional<double> faktor = datakilde.klimakorreksjon().faktor(sted, kategori);
-  if (!faktor) {
+  // A factor of 0, below 0 or not finite in an override table cannot normalise anything
+  // (the grade would come out infinite); it counts as no factor.
+  if (!faktor || !(*faktor > 0) || !std::isfinite(*faktor)) {
     merknader.push_back(merknad_uten_faktor(sted));
     return std::nullopt;
   }

@@ -75,6 +75,22 @@ TEST(Klimakorreksjon, UkjentStedGirMerknad) {
             "klima og er ikke sammenlignbar med energimerkeskalaen.");
 }
 
+TEST(Klimakorreksjon, UbrukeligFaktorRegnesSomManglende) {
+  test::TempKatalog kat;
+  test::skriv(kat / "klimakorreksjon.csv",
+              "klimasted,fylke,smaahus\nBergen,Vestland,0\nTromsø,Troms,-1.2\nBodø,Nordland,inf\n"
+              "Alta,Finnmark,nan\n");
+  const data::Datakilde d{kat.sti};
+  for (const char* sted : {"Bergen", "Tromsø", "Bodø", "Alta"}) {
+    std::vector<std::string> merknader;
+    EXPECT_FALSE(klimakorrigering(sted, data::Kategori::Smaahus, d, budsjett(1000, 0, 0), 100,
+                                  merknader))
+        << sted;
+    ASSERT_EQ(merknader.size(), 1u) << sted;
+    EXPECT_EQ(merknader[0], merknad_uten_faktor(sted));
+  }
+}
+
 TEST(Klimakorreksjon, UtenKlimaavhengigePosterErLokaltNull) {
   const Korrigering k = korrigering("Tromsø", 1.3546, budsjett(0, 4000, 0), 200);
   EXPECT_EQ(k.klimaavhengig_lokalt, 0);
