@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "felles/feil.hpp"
 #include "hjelp.hpp"
 #include "modell/lost/lost.hpp"
@@ -156,6 +158,35 @@ TEST_F(Oppsett, FaktorOgKildetekstPerType) {
     EXPECT_EQ(s.kilder[0].spf_kilde, t.spf_kilde);
     EXPECT_EQ(s.kilder[0].baerer, t.baerer);
     EXPECT_EQ(s.kilder[0].type, t.type);
+  }
+}
+
+TEST_F(Oppsett, NavnOgVentilasjonsandelPerType) {
+  // Without a given ventilation share, room heaters cover none of it and the others
+  // cover it like the rooms.
+  const std::vector<std::tuple<VarmekildeType, std::string, double>> tilfeller = {
+      {VarmekildeType::direkte_el, direkte_navn, 0.0},
+      {VarmekildeType::el_kjel, "Elektrokjel, vannbåren varme", 0.5},
+      {VarmekildeType::luft_luft_vp, "Varmepumpe luft\u2013luft", 0.0},
+      {VarmekildeType::luft_vann_vp, "Varmepumpe luft\u2013vann", 0.5},
+      {VarmekildeType::vaeske_vann_vp, "Varmepumpe væske\u2013vann (berg/jord/sjø)", 0.5},
+      {VarmekildeType::avtrekk_vp, "Avtrekksvarmepumpe", 0.5},
+      {VarmekildeType::vedovn, "Vedovn", 0.0},
+      {VarmekildeType::pellets, "Pelletskamin/-kjel", 0.5},
+      {VarmekildeType::olje, "Oljekjel", 0.5},
+      {VarmekildeType::gass, "Gasskjel", 0.5},
+      {VarmekildeType::fjernvarme, "Fjernvarme", 0.5},
+      {VarmekildeType::solfanger, "Solfanger", 0.5},
+  };
+  for (const auto& [type, navn, ventilasjon] : tilfeller) {
+    auto k = kilde(type, type == VarmekildeType::vedovn ? 0.05 : 0.5);
+    k.spf = 2.0;
+    bygning.oppvarming.kilde = {k};
+    const Systemoppsett s = kjor();
+    SCOPED_TRACE(navn);
+    EXPECT_EQ(s.kilder[0].navn, navn);
+    EXPECT_EQ(s.kilder[0].andel_ventilasjon, ventilasjon);
+    EXPECT_EQ(s.kilder[0].spf_kilde, "oppgitt i inndata");
   }
 }
 
