@@ -5,14 +5,15 @@
 namespace lumo::motor {
 
 bool kan_elimineres(std::span<const Del> deler, double c_z, double h_inf) {
-  // Every chain pivot is then at least about K/5 ≥ 2e-7, far from the dense solver's
-  // 1e-14 floor, and the matrix is symmetric and diagonally dominant, so the dense
-  // solver never swaps rows.
+  // Every pivot is then at least about min(K, 7.63·A)/5 ≥ 2e-10, far from the dense
+  // solver's 1e-14 floor, and the matrix is symmetric and diagonally dominant, so the
+  // dense solver never swaps rows. The bounds are kept low: a surface with a U-value of
+  // 0 (floored to 1e-6) must not send a whole year through the cubic dense solver.
   if (deler.empty() || !(c_z >= 0) || !(h_inf >= 0) || !std::isfinite(c_z) ||
       !std::isfinite(h_inf))
     return false;
   for (const Del& d : deler) {
-    if (!(d.areal >= 1e-6) || !std::isfinite(d.areal) || !(d.konduktans >= 1e-6) ||
+    if (!(d.areal >= 1e-9) || !std::isfinite(d.areal) || !(d.konduktans >= 1e-9) ||
         !std::isfinite(d.konduktans) || d.antall_noder < 2 || d.antall_noder > 5 ||
         d.kapasiteter.size() != d.antall_noder)
       return false;

@@ -70,6 +70,13 @@ TEST(Eliminering, StortNettverkSomTettLosning) {
     for (std::size_t j = 0; j < n; ++j) ASSERT_NEAR(noder[j], tett[j], 1e-10) << j;
   }
   EXPECT_TRUE(kan_elimineres(deler, k.c_z, k.h_inf));
+  // A window with U 0 (floored to 1e-6) and a sliver of a surface still take the fast path.
+  deler[3].konduktans = 0.4 * 1e-6;
+  deler[17].areal = 5e-9;
+  EXPECT_TRUE(kan_elimineres(deler, k.c_z, k.h_inf));
+  deler[3].konduktans = 0;
+  EXPECT_FALSE(kan_elimineres(deler, k.c_z, k.h_inf));
+  deler[3].konduktans = 1;
   deler[17].areal = 0;
   EXPECT_FALSE(kan_elimineres(deler, k.c_z, k.h_inf));
   EXPECT_FALSE(kan_elimineres({}, k.c_z, k.h_inf));

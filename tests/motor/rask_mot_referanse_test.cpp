@@ -127,6 +127,13 @@ std::vector<Tilfelle> tilfeller() {
                  l.maks_varmeeffekt = 1500;
                  return l;
                }));
+  t.push_back(tilfelle("smaa_og_tette_flater", [] {
+                 Lost l = bolig_med_flater();
+                 l.flater.push_back(vindu(0.4, 0, 90));        // U 0: K = 4e-7 W/K
+                 l.flater.push_back(vegg(2e-8, 0.2, 180));     // a sliver
+                 l.flater.push_back(vindu(5e-9, 1.1, 270));
+                 return l;
+               }));
   t.push_back(tilfelle("ingen_flater", [] { return bolig(); }, {},
                        "singulær matrise i timesberegningen (rad 1)"));
   t.push_back(tilfelle("flate_uten_areal", [] {
