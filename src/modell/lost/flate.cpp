@@ -228,7 +228,13 @@ void los_flate_med_grunn(const Flate& flate, const std::vector<Flate>& flater,
                               "uten oppgitt dybde regnes veggen som å stå i terrengnivå"});
   }
   const double h = flate.over_terreng.value_or(0);
-  const double s = z + h > liten ? h / (z + h) : 0;
+  // The share is held within 0…1 so that a negative depth or height never makes the two
+  // parts together larger than the wall.
+  double s = 0;
+  if (z + h > liten) {
+    const double andel = h / (z + h);
+    s = andel >= 1 ? 1 : (andel > 0 ? andel : 0);
+  }
 
   const bool over = s > liten;
   if (over) {

@@ -304,6 +304,23 @@ TEST(LosFlateMedGrunn, VeggHeltOverTerrengOgGrunnVegg) {
   EXPECT_EQ(ut[0].areal, 50);
   EXPECT_TRUE(fu.empty());
 
+  // Negative depths or heights never make the parts larger than the wall.
+  struct Tilfelle {
+    double dybde, over;
+    std::vector<std::pair<Mot, double>> deler;
+  };
+  for (const Tilfelle& t : {Tilfelle{-1, 2, {{Mot::ute, 50}}},
+                            Tilfelle{2, -1, {{Mot::grunn, 50}}},
+                            Tilfelle{-3, 2, {{Mot::grunn, 50}}}}) {
+    v.dybde = t.dybde;
+    v.over_terreng = t.over;
+    ut.clear();
+    los_flate_med_grunn(v, {v}, materialer(), nullptr, {}, 2.0, ut, fu);
+    std::vector<std::pair<Mot, double>> deler;
+    for (const LostFlate& del : ut) deler.emplace_back(del.mot, del.areal);
+    EXPECT_EQ(deler, t.deler) << t.dybde << " " << t.over;
+  }
+
   // Shallow: the wall's own U below 5 cm.
   EXPECT_EQ(u_vegg_mot_grunn(0.05, 0.3, 0.15, 2.0), 0.3);
   EXPECT_LT(u_vegg_mot_grunn(0.06, 0.3, 0.15, 2.0), 0.3);

@@ -268,6 +268,32 @@ TEST(LostFra, Ventilasjonstyper) {
   EXPECT_FALSE(finn(l, "lufting.settpunkt"));
 }
 
+TEST(LostFra, NormertTilluftVedKjolingBrukesNaarDenFinnes) {
+  test::TempKatalog dir;
+  std::filesystem::create_directories(dir / "normerte");
+  std::string tekst(data::innebygd("normerte/smaahus.toml"));
+  const auto pos = tekst.find("ventilasjon_tilluft = 19.0\n");
+  ASSERT_NE(pos, std::string::npos);
+  tekst.insert(pos, "ventilasjon_tilluft_kjoling = 15.5\n");
+  test::skriv(dir / "normerte/smaahus.toml", tekst);
+  Bygning b = hus();
+  b.ventilasjon.kjolebatteri = true;
+  const data::Datakilde datakilde{dir.sti};
+  const Lost l = Lost::fra(b, datakilde);
+  EXPECT_EQ(l.tilluft_kjoling, 15.5);
+  EXPECT_EQ(l.tilluft, 19);
+  const Forutsetning* t = finn(l, "ventilasjon.tilluft_kjoling");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->verdi, "16 °C");  // 15.5 to the nearest even whole degree
+  EXPECT_EQ(t->kilde, "normert tilluftstemperatur, " + datakilde.normerte(data::Kategori::Smaahus).kilde);
+
+  // A given temperature is used and not recorded.
+  b.ventilasjon.tilluft_kjoling = 14;
+  const Lost gitt = Lost::fra(b, datakilde);
+  EXPECT_EQ(gitt.tilluft_kjoling, 14);
+  EXPECT_FALSE(finn(gitt, "ventilasjon.tilluft_kjoling"));
+}
+
 TEST(LostFra, KjoleanleggOgLufting) {
   Bygning b = hus();
   b.kjoling.ingen = false;
