@@ -369,6 +369,35 @@ TEST(Simulering, StasjonaerVarmestromGjennomEttElement) {
   }
 }
 
+// The same window with leaks and ventilation: infiltration H_inf = V · e · n50 / D / 3,
+// where exhaust ventilation's imbalance gives D = 1 + (15/e) · (q / (V · n50))², and
+// H_ve = q · A / 3, both carrying outdoor air (no heat recovery) to the air node.
+TEST(Simulering, StasjonaerVarmestromMedInfiltrasjonOgVentilasjon) {
+  for (auto type : {modell::VentilasjonType::naturlig, modell::VentilasjonType::avtrekk,
+                    modell::VentilasjonType::balansert}) {
+    Lost l = bolig();
+    l.ventilasjonstype = type;
+    l.skjerming = modell::Skjerming::utsatt;
+    l.n50 = 2.5;
+    l.luftmengde = l.luftmengde_natt = 1.2;
+    for (auto* p : {&l.belysning, &l.utstyr_varme, &l.personer}) p->fill(0);
+    l.flater = {vindu(12, 1.2, 180)};
+    const double t_ute = -7;
+    const Timeserie s = simuler(l, konstant_vaer(t_ute), {});
+
+    const double t_x = (4.14 * (0.5 * t_ute + 0.5 * (t_ute - 11)) + 20 * t_ute) / 24.14;
+    const double r = 1 / 1.2 - 1 / 7.63 - 1 / 24.14;
+    const double q_vindu = (21 - t_x) * 12 / (1 / 24.14 + r + 0.2);
+    const double t_luft = 21 + q_vindu / (5 * 12);
+    const double x = type == modell::VentilasjonType::avtrekk ? 1.2 * 120 / (288 * 2.5) : 0;
+    const double h_inf = 288 * 0.10 * 2.5 / (1 + 15 / 0.10 * x * x) / 3;
+    const double h_ve = 1.2 * 120 / 3;
+    const double forventet = q_vindu + (h_inf + h_ve) * (t_luft - t_ute);
+    EXPECT_NEAR(s.romoppvarming[8759], forventet, 1e-9 * forventet) << static_cast<int>(type);
+    EXPECT_NEAR(s.t_inne[8759], t_luft, 1e-9) << static_cast<int>(type);
+  }
+}
+
 TEST(Simulering, OppvarmingsperiodenFoerForsteTime) {
   // Constant weather and a daily schedule: after the warm-up the first day already
   // repeats the days after it, even with a night set-back from the 21 °C start.
