@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -176,13 +177,11 @@ void los_flate_med_grunn(const Flate& flate, const std::vector<Flate>& flater,
   // 1. The surface on its own.
   LostFlate lost = los_flate(flate, materialer, periode, forutsetninger);
 
-  // 2. Zone.
-  if (flate.sone && !sonenavn.empty())
-    for (std::size_t i = 0; i < sonenavn.size(); ++i)
-      if (sonenavn[i] == *flate.sone) {
-        lost.sone = i;
-        break;
-      }
+  // 2. Zone (a zone's own surfaces get an empty name list and so no zone).
+  if (flate.sone) {
+    const auto funnet = std::find(sonenavn.begin(), sonenavn.end(), *flate.sone);
+    if (funnet != sonenavn.end()) lost.sone = static_cast<std::size_t>(funnet - sonenavn.begin());
+  }
 
   // 3. Not against the ground.
   if (flate.mot != Mot::grunn) {

@@ -29,12 +29,6 @@ bool har_grunnkontakt(const Bygning& b) {
   });
 }
 
-std::optional<std::size_t> sone_indeks(const std::vector<Sone>& soner, const std::string& navn) {
-  for (std::size_t i = 0; i < soner.size(); ++i)
-    if (soner[i].navn == navn) return i;
-  return std::nullopt;
-}
-
 LostFlate los_vindu(const Vindu& v, const data::Periode* periode,
                     std::vector<Forutsetning>& forutsetninger) {
   double u = 0;
@@ -184,11 +178,11 @@ Lost Lost::fra(const Bygning& bygning, const data::Datakilde& datakilde) {
   }
 
   // 6. Zone references of the heated part.
-  for (const Flate& f : bygning.flate)
-    if (f.sone && !sone_indeks(bygning.sone, *f.sone))
-      throw Feil(fmt::format("flaten «{}» viser til den ukjente sonen «{}»", f.navn, *f.sone));
   std::vector<std::string> sonenavn;
   for (const Sone& s : bygning.sone) sonenavn.push_back(s.navn);
+  for (const Flate& f : bygning.flate)
+    if (f.sone && std::find(sonenavn.begin(), sonenavn.end(), *f.sone) == sonenavn.end())
+      throw Feil(fmt::format("flaten «{}» viser til den ukjente sonen «{}»", f.navn, *f.sone));
 
   // 7. Heated-part surfaces.
   std::vector<LostFlate> flater;
