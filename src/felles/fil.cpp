@@ -5,10 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "felles/bufferfil.hpp"
 #include "felles/feil.hpp"
 
 namespace lumo::felles {
@@ -32,39 +30,9 @@ std::string les_fil(const std::filesystem::path& sti) {
 }
 
 void skriv_fil_atomisk(const std::filesystem::path& sti, std::string_view innhold) {
-  auto mal = sti.string() + ".tmp-XXXXXX";
-  const int fd = ::mkstemp(mal.data());
-  if (fd < 0) throw Feil(systemmelding(errno));
-  auto avbryt = [&](int kode) {
-    ::close(fd);
-    ::unlink(mal.c_str());
-    throw Feil(systemmelding(kode));
-  };
-  const char* p = innhold.data();
-  std::size_t igjen = innhold.size();
-  while (igjen > 0) {
-    const auto n = ::write(fd, p, igjen);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      avbryt(errno);
-    }
-    p += n;
-    igjen -= static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) avbryt(errno);
-  const mode_t maske = ::umask(0);
-  ::umask(maske);
-  ::fchmod(fd, 0666 & ~maske);
-  if (::close(fd) != 0) {
-    const int kode = errno;
-    ::unlink(mal.c_str());
-    throw Feil(systemmelding(kode));
-  }
-  if (std::rename(mal.c_str(), sti.c_str()) != 0) {
-    const int kode = errno;
-    ::unlink(mal.c_str());
-    throw Feil(systemmelding(kode));
-  }
+  Bufferfil fil(sti);
+  fil.skriv(innhold);
+  fil.fullfor();
 }
 
 }  // namespace lumo::felles

@@ -82,7 +82,11 @@ std::string til_store(std::string_view tekst) {
 
 bool er_bokstav(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 bool er_siffer(char32_t c) { return u_isdigit(static_cast<UChar32>(c)); }
-bool er_alfanumerisk(char32_t c) { return er_bokstav(c) || u_isdigit(static_cast<UChar32>(c)); }
+bool er_alfanumerisk(char32_t c) {
+  if (er_bokstav(c)) return true;
+  const auto type = u_charType(static_cast<UChar32>(c));
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
 bool er_mellomrom(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
 std::string_view trim(std::string_view tekst) {

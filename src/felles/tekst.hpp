@@ -24,7 +24,7 @@ std::string til_store(std::string_view tekst);
 // Unicode character classes.
 bool er_bokstav(char32_t c);
 bool er_siffer(char32_t c);
-bool er_alfanumerisk(char32_t c);
+bool er_alfanumerisk(char32_t c);  // alphabetic or any number (Nd, Nl, No: "²", "Ⅻ")
 bool er_mellomrom(char32_t c);
 
 // Trims Unicode white space at both ends.

@@ -1,20 +1,9 @@
 #include "kjor/filnavn.hpp"
 
-#include <unicode/uchar.h>
 
 #include "felles/tekst.hpp"
 
 namespace lumo::kjor {
-
-namespace {
-
-bool bokstav_eller_tall(char32_t c) {
-  if (felles::er_bokstav(c)) return true;
-  const auto type = u_charType(static_cast<UChar32>(c));
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
-
-}  // namespace
 
 std::string filnavnvennlig(std::string_view tekst) {
   std::string ut;
@@ -35,7 +24,7 @@ std::string filnavnvennlig(std::string_view tekst) {
         ut += a;
       else
         ut += '-';
-    } else if (bokstav_eller_tall(c)) {
+    } else if (felles::er_alfanumerisk(c)) {
       ut += felles::utf8(c);
     } else {
       ut += '-';

@@ -1,7 +1,6 @@
 #include "rapport/csv_ut.hpp"
 
 #include <fmt/format.h>
-#include <unicode/uchar.h>
 
 #include <vector>
 
@@ -9,17 +8,11 @@
 #include "felles/tall.hpp"
 #include "felles/tekst.hpp"
 #include "kjor/maaned.hpp"
-#include "rapport/bufferfil.hpp"
+#include "felles/bufferfil.hpp"
 
 namespace lumo::rapport::csv_ut {
 
 namespace {
-
-bool bokstav_eller_tall(char32_t c) {
-  if (felles::er_bokstav(c)) return true;
-  const auto type = u_charType(static_cast<UChar32>(c));
-  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
-}
 
 // One record: fields joined by commas, ended by a line feed.
 struct Rad {
@@ -31,7 +24,7 @@ struct Rad {
   void tall(double v, int desimaler) { felt(felles::fast(v, desimaler)); }
 };
 
-void skriv_rad(Bufferfil& fil, Rad& rad) {
+void skriv_rad(felles::Bufferfil& fil, Rad& rad) {
   rad.tekst += '\n';
   fil.skriv(rad.tekst);
   rad.tekst.clear();
@@ -50,7 +43,7 @@ std::string filnavnvennlig(std::string_view sonenavn) {
       ut += static_cast<char>(c - 'A' + 'a');
     else if (c < 0x80 && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
       ut += static_cast<char>(c);
-    else if (c >= 0x80 && bokstav_eller_tall(c))
+    else if (c >= 0x80 && felles::er_alfanumerisk(c))
       ut += felles::utf8(c);
     else
       ut += '_';
@@ -60,7 +53,7 @@ std::string filnavnvennlig(std::string_view sonenavn) {
 
 void maanedsverdier(const kjor::Resultat& resultat, const std::filesystem::path& sti) {
   const kjor::Maanedsverdier m = resultat.sammendrag().maanedsverdier;
-  Bufferfil fil(sti);
+  felles::Bufferfil fil(sti);
   Rad rad;
   for (const char* navn : {"maaned", "utetemperatur_C", "romoppvarming_kWh", "ventilasjonsvarme_kWh",
                            "varmtvann_kWh", "kjoling_kWh", "vifter_pumper_kWh", "belysning_kWh",
@@ -89,7 +82,7 @@ void timeserie(const kjor::Resultat& resultat, const std::filesystem::path& sti)
   const auto& soner = resultat.lost.soner;
   const std::vector<double>* sol = resultat.solcelle ? &resultat.solcelle->timeverdier : nullptr;
 
-  Bufferfil fil(sti);
+  felles::Bufferfil fil(sti);
   Rad rad;
   for (const char* navn :
        {"time", "maaned", "t_ute_C", "t_inne_C", "t_operativ_C", "sol_horisontal_W_per_m2",

@@ -42,6 +42,8 @@ TEST(Tekst, TegnklasserOgTrim) {
   EXPECT_TRUE(er_bokstav(U'ø'));
   EXPECT_FALSE(er_bokstav(U'7'));
   EXPECT_TRUE(er_alfanumerisk(U'7'));
+  EXPECT_TRUE(er_alfanumerisk(U'²'));
+  EXPECT_FALSE(er_alfanumerisk(U'-'));
   EXPECT_TRUE(er_mellomrom(U'\u00A0'));
   EXPECT_EQ(trim("\u00A0 Tromsø \t"), "Tromsø");
   EXPECT_EQ(trim("   "), "");

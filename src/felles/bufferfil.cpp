@@ -1,5 +1,6 @@
-#include "rapport/bufferfil.hpp"
+#include "felles/bufferfil.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,12 @@
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
 
-namespace lumo::rapport {
+namespace lumo::felles {
 
 Bufferfil::Bufferfil(std::filesystem::path maal) : maal_(std::move(maal)) {
   midlertidig_ = maal_.string() + ".tmp-XXXXXX";
   fd_ = ::mkstemp(midlertidig_.data());
-  if (fd_ < 0) throw felles::Feil(felles::systemmelding(errno));
+  if (fd_ < 0) throw Feil(systemmelding(errno));
 }
 
 Bufferfil::~Bufferfil() {
@@ -29,12 +30,12 @@ void Bufferfil::avbryt(int feilkode) {
   ::close(fd_);
   ::unlink(midlertidig_.c_str());
   fd_ = -1;
-  throw felles::Feil(felles::systemmelding(feilkode));
+  throw Feil(systemmelding(feilkode));
 }
 
-void Bufferfil::tom() {
-  const char* p = buffer_.data();
-  std::size_t igjen = fylt_;
+void Bufferfil::skriv_alt(std::string_view tekst) {
+  const char* p = tekst.data();
+  std::size_t igjen = tekst.size();
   while (igjen > 0) {
     const auto n = ::write(fd_, p, igjen);
     if (n < 0) {
@@ -44,10 +45,20 @@ void Bufferfil::tom() {
     p += n;
     igjen -= static_cast<std::size_t>(n);
   }
+}
+
+void Bufferfil::tom() {
+  skriv_alt({buffer_.data(), fylt_});
   fylt_ = 0;
 }
 
 void Bufferfil::skriv(std::string_view tekst) {
+  if (tekst.size() >= buffer_.size()) {
+    // Large pieces go straight to the file.
+    tom();
+    skriv_alt(tekst);
+    return;
+  }
   while (!tekst.empty()) {
     if (fylt_ == buffer_.size()) tom();
     const std::size_t n = std::min(tekst.size(), buffer_.size() - fylt_);
@@ -69,13 +80,13 @@ void Bufferfil::fullfor() {
   if (::close(fd) != 0) {
     const int kode = errno;
     ::unlink(midlertidig_.c_str());
-    throw felles::Feil(felles::systemmelding(kode));
+    throw Feil(systemmelding(kode));
   }
   if (std::rename(midlertidig_.c_str(), maal_.c_str()) != 0) {
     const int kode = errno;
     ::unlink(midlertidig_.c_str());
-    throw felles::Feil(felles::systemmelding(kode));
+    throw Feil(systemmelding(kode));
   }
 }
 
-}  // namespace lumo::rapport
+}  // namespace lumo::felles

@@ -1,4 +1,4 @@
-// A file written record by record through an 8 KB buffer. The text goes to a temporary
+// A file written piece by piece through an 8 KB buffer. The text goes to a temporary
 // file beside the target, which replaces the target only when everything was written,
 // so a failed run never leaves a half-written file in place of an earlier good one.
 #pragma once
@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace lumo::rapport {
+namespace lumo::felles {
 
 struct Bufferfil {
-  // Creates the temporary file; throws felles::Feil with the system's message.
+  // Creates the temporary file; throws Feil with the system's message.
   explicit Bufferfil(std::filesystem::path maal);
   ~Bufferfil();  // removes the temporary file unless `fullfor` succeeded
   Bufferfil(const Bufferfil&) = delete;
@@ -30,7 +30,8 @@ struct Bufferfil {
   std::size_t fylt_ = 0;
 
   void tom();
+  void skriv_alt(std::string_view tekst);
   [[noreturn]] void avbryt(int feilkode);
 };
 
-}  // namespace lumo::rapport
+}  // namespace lumo::felles
