@@ -38,7 +38,13 @@ std::string typenavn(const toml::node& n) {
 }
 
 double som_tall(const toml::node& n, const Tabell& tab, std::string_view nokkel) {
-  if (auto f = n.as_floating_point()) return f->get();
+  if (auto f = n.as_floating_point()) {
+    // TOML allows nan and inf, but no quantity here can take them: they would only
+    // surface later as nonsense results.
+    if (!std::isfinite(f->get()))
+      feil_ved(&n, tab, fmt::format("«{}» må være et endelig tall", full_nokkel(tab, nokkel)));
+    return f->get();
+  }
   if (auto i = n.as_integer()) return static_cast<double>(i->get());
   feil_type(n, tab, nokkel, "tall");
 }

@@ -140,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         Feiltilfelle{"[[vindu]]\nnavn = \"V\"\nareal = \"stor\"\n", "«vindu[0].areal»"},
         Feiltilfelle{"[[scenario]]\nnavn = \"S\"\n", "«scenario[0].endringer»"},
         Feiltilfelle{"[kjoling]\ningen = 1\n", "«kjoling.ingen»"},
-        Feiltilfelle{"[solcelle]\nhelning = 30\n", "«solcelle.areal»"}));
+        Feiltilfelle{"[solcelle]\nhelning = 30\n", "«solcelle.areal»"},
+        Feiltilfelle{"[[flate]]\nnavn = \"V\"\ntype = \"vegg\"\nareal = nan\n",
+                     "«flate[0].areal» må være et endelig tall"},
+        Feiltilfelle{"[oppvarming]\nmaks_effekt = -inf\n",
+                     "«oppvarming.maks_effekt» må være et endelig tall"}));
 
 TEST(BygningLes, ManglendeBygningOgFeilTypeIBygning) {
   EXPECT_NE(feilmelding("[klima]\nkommune = \"Oslo\"\n").find("«bygning»"), std::string::npos);
