@@ -13,6 +13,15 @@ std::string fast(double verdi, int desimaler) {
   return fmt::format("{:.{}f}", verdi, desimaler);
 }
 
+std::optional<double> tolk_tall(std::string_view tekst) {
+  // from_chars takes no sign '+'; a second sign after it stays invalid.
+  if (tekst.size() > 1 && tekst.front() == '+' && tekst[1] != '-' && tekst[1] != '+') tekst.remove_prefix(1);
+  double v = 0;
+  const auto [slutt, feil] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), v);
+  if (feil != std::errc() || slutt != tekst.data() + tekst.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 Siffer korteste_siffer(double verdi) {
   Siffer s;
   char buf[64];

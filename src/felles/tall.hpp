@@ -1,7 +1,9 @@
 // Number formatting shared by every output.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace lumo::felles {
 
@@ -13,6 +15,10 @@ std::string fast(double verdi, int desimaler);
 // never an exponent, no fractional part when whole ("0", "12.5", "-3", "0.0000001").
 // Non-finite values print as "NaN", "inf" and "-inf".
 std::string kort(double verdi);
+
+// The whole text read as a finite decimal number ("12", "-0.5", "+3", ".5", "1e3"); none
+// for anything else, including white space, "nan", "inf" and values beyond the double range.
+std::optional<double> tolk_tall(std::string_view tekst);
 
 // Shortest round-trip digits of a finite, non-zero value: verdi = d1.d2d3… × 10^eksponent.
 struct Siffer {

@@ -2,10 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
-
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
+#include "felles/tall.hpp"
 #include "felles/tekst.hpp"
 
 namespace lumo::klima {
@@ -24,15 +23,9 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// A trimmed decimal number; anything that does not parse in full reads as 0.
-double tall(std::string_view felt) {
-  felt = trim(felt);
-  if (felt.size() > 1 && felt.front() == '+' && felt[1] != '-' && felt[1] != '+') felt.remove_prefix(1);
-  double v = 0;
-  const auto [slutt, feil] = std::from_chars(felt.data(), felt.data() + felt.size(), v);
-  if (feil != std::errc() || slutt != felt.data() + felt.size()) return 0;
-  return v;
-}
+// A trimmed decimal number; anything that does not parse in full reads as 0, and so do
+// "nan" and "inf", which would otherwise run through every hour of the calculation.
+double tall(std::string_view felt) { return felles::tolk_tall(trim(felt)).value_or(0); }
 
 // Splits at every comma into `felt` (reused between lines to spare allocations).
 void del(std::string_view linje, std::vector<std::string_view>& felt) {

@@ -6,7 +6,6 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "data/datakilde.hpp"
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
+#include "felles/tall.hpp"
 #include "felles/tekst.hpp"
 
 namespace lumo::klima {
@@ -170,15 +170,6 @@ void krev_zip(const std::string& innhold) {
   zip_error_fini(&feil);
 }
 
-double tall(std::string_view felt) {
-  felt = felles::trim(felt);
-  if (felt.size() > 1 && felt.front() == '+' && felt[1] != '-' && felt[1] != '+') felt.remove_prefix(1);
-  double v = 0;
-  const auto [slutt, feil] = std::from_chars(felt.data(), felt.data() + felt.size(), v);
-  if (feil != std::errc() || slutt != felt.data() + felt.size()) return NAN;
-  return v;
-}
-
 // Latitude and longitude from the LOCATION line at the head of an entry.
 std::optional<std::pair<double, double>> posisjon_i_hode(std::string_view hode) {
   const auto tekst = avkod(hode);
@@ -193,9 +184,10 @@ std::optional<std::pair<double, double>> posisjon_i_hode(std::string_view hode) 
     start = komma + 1;
   }
   if (felt.size() < 8) return std::nullopt;
-  const double bredde = tall(felt[6]), lengde = tall(felt[7]);
-  if (!std::isfinite(bredde) || !std::isfinite(lengde)) return std::nullopt;
-  return std::pair{bredde, lengde};
+  const auto bredde = felles::tolk_tall(felles::trim(felt[6]));
+  const auto lengde = felles::tolk_tall(felles::trim(felt[7]));
+  if (!bredde || !lengde) return std::nullopt;
+  return std::pair{*bredde, *lengde};
 }
 
 const char* miljo(const char* navn) { return std::getenv(navn); }

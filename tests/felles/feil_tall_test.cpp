@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "felles/feil.hpp"
 #include "felles/tall.hpp"
@@ -36,6 +38,16 @@ TEST(Feil, KontekstLeggesYtterst) {
 
 TEST(Feil, KontekstGirVerdienVidere) {
   EXPECT_EQ(med_kontekst("x", [] { return 42; }), 42);
+}
+
+TEST(Tall, TolkTallGodtarBareEndeligeDesimaltall) {
+  const std::pair<const char*, std::optional<double>> tilfeller[] = {
+      {"12", 12.0},     {"-0.5", -0.5}, {"+3", 3.0},       {".5", 0.5},         {"1e3", 1000.0},
+      {"", {}},         {"+", {}},      {"+-1", {}},       {" 1", {}},          {"1 ", {}},
+      {"1,5", {}},      {"0x10", {}},   {"nan", {}},       {"NaN", {}},         {"inf", {}},
+      {"-infinity", {}}, {"1e999", {}}, {"abc", {}},
+  };
+  for (const auto& [tekst, forventet] : tilfeller) EXPECT_EQ(tolk_tall(tekst), forventet) << tekst;
 }
 
 TEST(Tall, FastAvrunderTilNaermesteOgLikeVedEksaktMidtpunkt) {

@@ -102,6 +102,16 @@ TEST(Epw, UlesbareTallGirNull) {
   EXPECT_EQ(v.lengdegrad, 10.5);
   EXPECT_EQ(v.tidssone, 0);
   EXPECT_EQ(v.hoyde, 0);
+
+  // "nan" and "inf" are no numbers here either: they read as 0 instead of poisoning the year.
+  auto t = hode("LOCATION,Oslo,-,NOR,x,y,nan,inf,-infinity,NaN");
+  t += "2010,1,1,1,60, ,nan,0,inf,101325,0,0,NaN,-inf,INF,nan,0,0,0,0,180,inf\n";
+  for (std::size_t i = 1; i < timer_per_aar; ++i) t += rad(1) + "\n";
+  const auto u = Vaerdata::fra_tekst(t);
+  for (double x : {u.breddegrad, u.lengdegrad, u.tidssone, u.hoyde, u.temperatur[0], u.relativ_fuktighet[0],
+                   u.himmelstraaling[0], u.globalstraaling[0], u.direktestraaling[0], u.diffusstraaling[0],
+                   u.vind[0]})
+    EXPECT_EQ(x, 0);
 }
 
 TEST(Epw, Antall) {
