@@ -54,7 +54,7 @@ std::vector<CsvRad> les_csv(std::string_view tekst, char skilletegn, bool lik_le
       avslutt_felt();
     } else if (c == '\r' && i + 1 < tekst.size() && tekst[i + 1] == '\n') {
       // handled with the '\n'
-    } else if (c == '\n') {
+    } else if (c == '\n' || c == '\r') {  // a lone CR ends a line too (old Mac files)
       avslutt_rad();
       ++linje;
       radlinje = linje;

@@ -14,6 +14,14 @@ TEST(Csv, SiteringCrlfOgTommeLinjer) {
   EXPECT_EQ(rader[2], (CsvRad{"to\nlinjer", "2", "3"}));
 }
 
+TEST(Csv, EnsligCrAvslutterLinjen) {
+  const auto rader = les_csv("a,b\r1,2\r\r3,4\r");
+  ASSERT_EQ(rader.size(), 3u);
+  EXPECT_EQ(rader[1], (CsvRad{"1", "2"}));
+  EXPECT_EQ(rader[2], (CsvRad{"3", "4"}));
+  EXPECT_EQ(les_csv("a,\"x\ry\"\r")[0], (CsvRad{"a", "x\ry"}));  // kept inside quotes
+}
+
 TEST(Csv, UlikRadlengdeNavngirLinjen) {
   try {
     les_csv("a,b\n1,2\n1,2,3\n");
