@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
 #include <system_error>
 
@@ -10,6 +9,8 @@
 #include "felles/csv.hpp"
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
+#include "felles/tall.hpp"
+#include "felles/tekst.hpp"
 #include "felles/toml_les.hpp"
 
 namespace lumo::data {
@@ -68,10 +69,7 @@ const SkalaKategori& Skala::for_kategori(Kategori k) const {
 }
 
 std::string normaliser_stedsnavn(std::string_view tekst) {
-  tekst = tekst.substr(0, tekst.find('('));
-  auto er_blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!tekst.empty() && er_blank(tekst.front())) tekst.remove_prefix(1);
-  while (!tekst.empty() && er_blank(tekst.back())) tekst.remove_suffix(1);
+  tekst = felles::trim(tekst.substr(0, tekst.find('(')));
   std::string ut;
   ut.reserve(tekst.size());
   for (std::size_t i = 0; i < tekst.size(); ++i) {
@@ -251,13 +249,11 @@ Klimakorreksjon tolk_klimakorreksjon(std::string_view tekst) {
     rad.klimasted = felt.size() > 0 ? felt[0] : "";
     rad.fylke = felt.size() > 1 ? felt[1] : "";
     for (std::size_t i = 2; i < felt.size(); ++i) {
-      double v = 0;
-      const auto& s = felt[i];
-      auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-      if (ec != std::errc() || p != s.data() + s.size())
+      const auto v = felles::tolk_tall(felt[i]);
+      if (!v)
         throw Feil("klimakorreksjon.csv: tallverdi",
-                   fmt::format("ugyldig tall «{}» på rad {}", s, r + 1));
-      rad.faktorer.push_back(v);
+                   fmt::format("ugyldig tall «{}» på rad {}", felt[i], r + 1));
+      rad.faktorer.push_back(*v);
     }
     k.rader.push_back(std::move(rad));
   }
@@ -275,14 +271,21 @@ bool finnes(const std::filesystem::path& sti) {
   return !ec && std::filesystem::exists(status);
 }
 
+// The whole file as UTF-8 text. A file saved in another encoding is refused here rather
+// than read with its non-ASCII names silently unmatched.
+std::string les_tekstfil(const std::filesystem::path& sti) {
+  auto tekst = felles::les_fil(sti);
+  if (!felles::gyldig_utf8(tekst)) throw Feil("filen er ikke gyldig UTF-8");
+  return tekst;
+}
+
 }  // namespace
 
 std::string Datakilde::les(std::string_view relativt_navn, std::string_view innebygd_tekst) const {
   if (katalog) {
     const auto sti = *katalog / relativt_navn;
     if (finnes(sti))
-      return felles::med_kontekst(fmt::format("leser {}", sti.string()),
-                                  [&] { return felles::les_fil(sti); });
+      return felles::med_kontekst(fmt::format("leser {}", sti.string()), [&] { return les_tekstfil(sti); });
   }
   return std::string(innebygd_tekst);
 }
@@ -321,7 +324,7 @@ Normerte Datakilde::normerte(Kategori k) const {
   if (katalog) {
     const auto sti = *katalog / navn;
     if (finnes(sti)) {
-      const auto tekst = felles::les_fil(sti);
+      const auto tekst = les_tekstfil(sti);
       return felles::med_kontekst(sti.string(), [&] { return tolk_normerte(tekst); });
     }
   }

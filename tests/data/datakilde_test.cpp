@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "data/datakilde.hpp"
 #include "data/innebygd.hpp"
 #include "felles/feil.hpp"
@@ -129,6 +131,26 @@ TEST(Datakilde, UlesbarFilIKatalogenGirLeserKontekst) {
   }
 }
 
+TEST(Datakilde, FilIAnnenTegnkodingEnnUtf8AvvisesVedLesing) {
+  TempKatalog kat;
+  test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nTroms\xF8,Troms,1.5\n");  // Latin-1
+  test::skriv(kat / "normerte/hotell.toml", "kategori = \"h\xF8tell\"\n");
+  const Datakilde dk{kat.sti};
+  try {
+    dk.klimakorreksjon();
+    FAIL();
+  } catch (const felles::Feil& f) {
+    EXPECT_EQ(f.kjede, (std::vector<std::string>{"leser " + (kat / "klimakorreksjon.csv").string(),
+                                                 "filen er ikke gyldig UTF-8"}));
+  }
+  try {
+    dk.normerte(Kategori::Hotell);  // no built-in copy: the plain read error
+    FAIL();
+  } catch (const felles::Feil& f) {
+    EXPECT_EQ(f.kjede, std::vector<std::string>{"filen er ikke gyldig UTF-8"});
+  }
+}
+
 TEST(Oppslag, MaterialeUtenHensynTilAsciiStorBokstav) {
   const auto m = Datakilde{}.materialer();
   ASSERT_NE(m.finn_materiale("Mineralull"), nullptr);
@@ -152,6 +174,8 @@ TEST(Oppslag, Stedsnavnnokkel) {
   EXPECT_EQ(normaliser_stedsnavn("Bø i Vesterålen"), "boivesteraalen");
   EXPECT_EQ(normaliser_stedsnavn("  ÆRØ "), "aero");
   EXPECT_EQ(normaliser_stedsnavn("Münster"), "münster");  // other letters kept as they are
+  EXPECT_EQ(normaliser_stedsnavn("\u00A0Bergen\u2003(Vestland)"), "bergen");  // Unicode white space trimmed
+  EXPECT_EQ(normaliser_stedsnavn("Nord-\tFron"), "nord\tfron");  // only blanks and hyphens dropped
 }
 
 TEST(Oppslag, Klimakorreksjon) {
@@ -172,12 +196,17 @@ TEST(Oppslag, KlimakorreksjonFraKatalogenMedAnnenKolonnerekkefolge) {
   EXPECT_EQ(dk.klimakorreksjon().faktor("alta", Kategori::Smaahus), 1.75);
   EXPECT_EQ(dk.klimakorreksjon().faktor("Alta", Kategori::Hotell), std::nullopt);
 
-  test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nAlta,Finnmark,en\n");
-  try {
-    dk.klimakorreksjon();
-    FAIL();
-  } catch (const felles::Feil& f) {
-    EXPECT_EQ(f.kjede[0], "klimakorreksjon.csv: tallverdi");
+  test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nAlta,Finnmark,+1.25\n");
+  EXPECT_EQ(dk.klimakorreksjon().faktor("Alta", Kategori::Smaahus), 1.25);
+  for (const char* feil : {"en", "nan", "inf", " 1.0", ""}) {
+    SCOPED_TRACE(feil);
+    test::skriv(kat / "klimakorreksjon.csv", fmt::format("klimasted,fylke,smaahus\nAlta,Finnmark,{}\n", feil));
+    try {
+      dk.klimakorreksjon();
+      FAIL();
+    } catch (const felles::Feil& f) {
+      EXPECT_EQ(f.kjede[0], "klimakorreksjon.csv: tallverdi");
+    }
   }
   test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nAlta,Finnmark\n");
   EXPECT_THROW(dk.klimakorreksjon(), felles::Feil);
