@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "felles/tall.hpp"
+
 namespace lumo::main {
 
 namespace {
@@ -40,7 +42,7 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   app.set_version_flag("--version", std::string(navn) + " " + versjon);
   app.require_subcommand(1);
   Raa r;
-  app.add_option("--data", r.data,
+  auto* data = app.add_option("--data", r.data,
                  "Katalog som overstyrer de innebygde datafilene (skala, normerte verdier, materialer)")
       ->type_name("KATALOG");
 
@@ -94,7 +96,10 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
       ->capture_default_str();
   skala->add_option("--areal", r.skala.areal, "Oppvarmet BRA for arealkorreksjonen, m²")
       ->type_name("AREAL")
-      ->capture_default_str();
+      ->capture_default_str()
+      ->check(CLI::Validator(
+          [](std::string& s) { return felles::tolk_tall(s) ? std::string() : "«" + s + "» er ikke et desimaltall"; },
+          "", "desimaltall"));
 
   if (argc <= 1) {
     feil << app.help();
@@ -129,7 +134,7 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   };
 
   Cli cli{std::nullopt, Skala{}};
-  if (!r.data.empty()) cli.data = r.data;
+  if (data->count() > 0) cli.data = r.data;  // an empty value is the current directory
   if (beregn->parsed()) {
     r.beregn.fil = r.fil;
     r.beregn.ut = valgfri(b_ut, r.ut);

@@ -57,6 +57,14 @@ TEST(SkalaKommando, DatakatalogFoerOgEtterKommandoordet) {
   EXPECT_NE(foer.ut.find("  G   >   60.5 kWh/(m²·år)\n"), std::string::npos);
 }
 
+TEST(SkalaKommando, TomDatakatalogErGjeldendeKatalog) {
+  TempKatalog kat;
+  skriv(kat / "skala.toml", "[smaahus]\nnavn = \"Her\"\ngrenser = [1.0, 2.0, 3.0, 4.0, 5.0, 6.0]\n");
+  const auto k = kjor_lumo({"--data", "", "skala"}, kat.sti);
+  EXPECT_EQ(k.status, 0) << k.feil;
+  EXPECT_EQ(k.ut.substr(0, k.ut.find('\n')), "Her  (arealkorreksjon for 160 m²)");
+}
+
 TEST(SkalaKommando, OdelagtSkalafilGirFeilkjedeMedPosisjon) {
   TempKatalog kat;
   skriv(kat / "skala.toml", "[smaahus]\nnavn = \"X\"\ngrenser = [1.0, 2.0\n");
@@ -73,6 +81,10 @@ TEST(Kommandolinje, BruksfeilGirStatus2OgBrukPaaStderr) {
   const Tilfelle tilfeller[] = {
       {{}, "beregn"},
       {{"skala", "--areal", "abc"}, "--areal"},
+      {{"skala", "--areal", "0x10"}, "--areal"},  // decimal numbers only
+      {{"skala", "--areal", " 160"}, "--areal"},
+      {{"skala", "--areal", "nan"}, "--areal"},
+      {{"skala", "--areal", "inf"}, "--areal"},
       {{"beregn"}, "FIL"},
       {{"ukjent"}, "ukjent"},
       {{"skala", "--ukjent"}, "--ukjent"},
