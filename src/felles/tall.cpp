@@ -18,7 +18,7 @@ std::optional<double> tolk_tall(std::string_view tekst) {
   if (tekst.size() > 1 && tekst.front() == '+' && tekst[1] != '-' && tekst[1] != '+') tekst.remove_prefix(1);
   double v = 0;
   const auto [slutt, feil] = std::from_chars(tekst.data(), tekst.data() + tekst.size(), v);
-  if (feil != std::errc() || slutt != tekst.data() + tekst.size() || !std::isfinite(v)) return std::nullopt;
+  if (feil != std::errc() || slutt != tekst.data() + tekst.size()) return std::nullopt;
   return v;
 }
 

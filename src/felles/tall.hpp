@@ -16,8 +16,9 @@ std::string fast(double verdi, int desimaler);
 // Non-finite values print as "NaN", "inf" and "-inf".
 std::string kort(double verdi);
 
-// The whole text read as a finite decimal number ("12", "-0.5", "+3", ".5", "1e3"); none
-// for anything else, including white space, "nan", "inf" and values beyond the double range.
+// The whole text read as a number ("12", "-0.5", "+3", ".5", "1e3", also "nan" and "inf");
+// none for anything else, including white space, hexadecimal and values beyond the double
+// range. Callers that need a finite value check it.
 std::optional<double> tolk_tall(std::string_view tekst);
 
 // Shortest round-trip digits of a finite, non-zero value: verdi = d1.d2d3… × 10^eksponent.

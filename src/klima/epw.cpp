@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
 #include "felles/tall.hpp"
@@ -25,7 +27,10 @@ std::string_view trim(std::string_view s) {
 
 // A trimmed decimal number; anything that does not parse in full reads as 0, and so do
 // "nan" and "inf", which would otherwise run through every hour of the calculation.
-double tall(std::string_view felt) { return felles::tolk_tall(trim(felt)).value_or(0); }
+double tall(std::string_view felt) {
+  const auto v = felles::tolk_tall(trim(felt));
+  return v && std::isfinite(*v) ? *v : 0;
+}
 
 // Splits at every comma into `felt` (reused between lines to spare allocations).
 void del(std::string_view linje, std::vector<std::string_view>& felt) {

@@ -186,7 +186,7 @@ std::optional<std::pair<double, double>> posisjon_i_hode(std::string_view hode) 
   if (felt.size() < 8) return std::nullopt;
   const auto bredde = felles::tolk_tall(felles::trim(felt[6]));
   const auto lengde = felles::tolk_tall(felles::trim(felt[7]));
-  if (!bredde || !lengde) return std::nullopt;
+  if (!bredde || !lengde || !std::isfinite(*bredde) || !std::isfinite(*lengde)) return std::nullopt;
   return std::pair{*bredde, *lengde};
 }
 

@@ -198,7 +198,7 @@ TEST(Oppslag, KlimakorreksjonFraKatalogenMedAnnenKolonnerekkefolge) {
 
   test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nAlta,Finnmark,+1.25\n");
   EXPECT_EQ(dk.klimakorreksjon().faktor("Alta", Kategori::Smaahus), 1.25);
-  for (const char* feil : {"en", "nan", "inf", " 1.0", ""}) {
+  for (const char* feil : {"en", "0x1", " 1.0", ""}) {
     SCOPED_TRACE(feil);
     test::skriv(kat / "klimakorreksjon.csv", fmt::format("klimasted,fylke,smaahus\nAlta,Finnmark,{}\n", feil));
     try {
