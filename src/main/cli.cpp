@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <ostream>
 
 #include "felles/tall.hpp"
@@ -98,7 +99,10 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
       ->type_name("AREAL")
       ->capture_default_str()
       ->check(CLI::Validator(
-          [](std::string& s) { return felles::tolk_tall(s) ? std::string() : "«" + s + "» er ikke et desimaltall"; },
+          [](std::string& s) {
+            const auto v = felles::tolk_tall(s);
+            return v && std::isfinite(*v) ? std::string() : "«" + s + "» er ikke et desimaltall";
+          },
           "", "desimaltall"));
 
   if (argc <= 1) {
