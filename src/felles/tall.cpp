@@ -9,6 +9,8 @@
 namespace lumo::felles {
 
 std::string fast(double verdi, int desimaler) {
+  // Spelled as `kort` spells it; fmt alone would write "nan" or "-nan".
+  if (std::isnan(verdi)) return "NaN";
   // fmt formats from the exact binary value, so only true ties reach the even rule.
   return fmt::format("{:.{}f}", verdi, desimaler);
 }

@@ -8,7 +8,8 @@
 namespace lumo::felles {
 
 // Fixed-point with `desimaler` decimals, rounded to nearest, an exact tie to even;
-// a negative value that rounds to zero keeps its sign ("-0.0").
+// a negative value that rounds to zero keeps its sign ("-0.0"). Non-finite values print
+// as "NaN", "inf" and "-inf", as `kort` prints them.
 std::string fast(double verdi, int desimaler);
 
 // Shortest digits that read back to the same double, in plain decimal notation:

@@ -71,6 +71,9 @@ TEST(Tall, FastAvrunderTilNaermesteOgLikeVedEksaktMidtpunkt) {
       {1e21, 0, "1000000000000000000000"},
   };
   for (const auto& t : tilfeller) EXPECT_EQ(fast(t.verdi, t.desimaler), t.forventet) << t.verdi;
+  EXPECT_EQ(fast(std::nan(""), 1), "NaN");
+  EXPECT_EQ(fast(-std::nan(""), 0), "NaN");
+  EXPECT_EQ(fast(-HUGE_VAL, 2), "-inf");
 }
 
 TEST(Tall, KortGirKortesteSifreUtenEksponent) {
