@@ -1,5 +1,7 @@
 #include "merking/skala.hpp"
 
+#include <algorithm>
+
 namespace lumo::merking {
 
 Energikarakter karakter(const data::SkalaKategori& skala, double verdi, double areal) {
@@ -9,9 +11,14 @@ Energikarakter karakter(const data::SkalaKategori& skala, double verdi, double a
   k.kategorinavn = skala.navn;
   k.korreksjonsareal = areal;
 
+  // The scale file guarantees six limits and six constants; a record built otherwise
+  // still never reads past either list or past the letters.
   const bool korriger = skala.arealkorreksjon && areal > 0;
-  for (std::size_t i = 0; i < skala.grenser.size(); ++i)
-    k.grenser.push_back(skala.grenser[i] + (korriger ? (*skala.arealkorreksjon)[i] / areal : 0.0));
+  const std::size_t antall = std::min<std::size_t>(skala.grenser.size(), 6);
+  for (std::size_t i = 0; i < antall; ++i) {
+    const bool har_ledd = korriger && i < skala.arealkorreksjon->size();
+    k.grenser.push_back(skala.grenser[i] + (har_ledd ? (*skala.arealkorreksjon)[i] / areal : 0.0));
+  }
 
   std::size_t pos = k.grenser.size();  // G unless a limit holds the value
   for (std::size_t i = 0; i < k.grenser.size(); ++i)

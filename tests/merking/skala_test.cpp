@@ -63,5 +63,13 @@ TEST(Karakter, ManglendeKategoriISkalaen) {
   }
 }
 
+TEST(Karakter, UvanligLangeListerLesesAldriForbi) {
+  const data::SkalaKategori skala{"X", {10, 20, 30, 40, 50, 60, 70, 80}, std::vector<double>{100}};
+  const auto k = karakter(skala, 1000, 10);
+  EXPECT_EQ(k.grenser, (std::vector<double>{20, 20, 30, 40, 50, 60}));
+  EXPECT_EQ(k.bokstav, "G");
+  EXPECT_EQ(*k.til_neste, 940);
+}
+
 }  // namespace
 }  // namespace lumo::merking
