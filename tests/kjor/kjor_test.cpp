@@ -140,7 +140,7 @@ Resultat sammendragsresultat() {
   r.energibudsjett.netto_totalt = 152.5 * 131.25;  // 131.25 per m²: 131.2
   r.levert.levert_totalt = 152.5 * 112.75;         // 112.75 per m²: 112.8
   r.levert.spesifikk_vektet = 107.36;
-  r.energikarakter.bokstav = "C";
+  r.energikarakter.bokstav.assign(1, 'C');  // (a plain assignment trips a GCC 12 false warning)
   r.energikarakter.til_neste = 1.5;  // a tie: 2
   return r;
 }

@@ -134,7 +134,9 @@ TEST(Simulering, FerieukerEtterUkerPerAar) {
       // Hour 2 of the week's first day; week 52 also at the year's very last hour.
       const std::size_t time = static_cast<std::size_t>(uke - 1) * 168 + 2;
       EXPECT_EQ(driftsdag(time, drift), !ferie) << uker << " uker, uke " << uke;
-      if (uke == 52) EXPECT_EQ(driftsdag(8759, drift), !ferie) << uker;
+      if (uke == 52) {
+        EXPECT_EQ(driftsdag(8759, drift), !ferie) << uker;
+      }
     }
   }
   data::Driftstider syv;
