@@ -29,7 +29,7 @@ Klimavalg hent_klima(const modell::Bygning& bygning) {
       valg.klimasted = "Oslo";
     valg.vaerdata = klima::for_kommune(valg.klimasted);
   }
-  valg.er_referanse = data::normaliser_stedsnavn(valg.klimasted) == data::normaliser_stedsnavn("Oslo");
+  valg.er_referanse = klima::er_referanseklima(valg.klimasted);
   return valg;
 }
 
