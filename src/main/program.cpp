@@ -46,7 +46,11 @@ int kjor(int argc, const char* const* argv) {
     std::cerr << felles::feilrapport(felles::Feil(e.what()));
     return 1;
   }
-  std::cout.flush();
+  // A result that never reached its reader (a full disk, a closed pipe) is a failure.
+  if (!std::cout.flush()) {
+    std::cerr << felles::feilrapport(felles::Feil("kan ikke skrive til standard ut"));
+    return 1;
+  }
   return 0;
 }
 

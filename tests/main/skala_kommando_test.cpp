@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+
 #include "hjelp.hpp"
 
 namespace lumo::test {
@@ -114,6 +118,13 @@ TEST(Kommandolinje, HjelpOgVersjonTilStdout) {
   for (const char* tekst : {"--ingen-pdf", "--enova-xml", "--ingen-timeserie", "--uten-scenarier",
                             "-t,--tillegg FIL", "-u,--ut KATALOG", "Hopper over timeserie.csv (8760 rader)"})
     EXPECT_NE(beregn.ut.find(tekst), std::string::npos) << tekst;
+}
+
+TEST(Kommandolinje, ResultatSomIkkeKanSkrivesErEnFeil) {
+  const std::string kommando = std::string(LUMO_PROGRAM) + " skala > /dev/full 2> /dev/null";
+  const int status = std::system(kommando.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace
