@@ -114,7 +114,7 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   } catch (const CLI::CallForHelp&) {
     const CLI::App* valgt = &app;
     for (auto* sub : app.get_subcommands()) valgt = sub;
-    ut << valgt->help();
+    ut << (valgt == &app ? app.help() : valgt->help(navn));
     return 0;
   } catch (const CLI::CallForAllHelp&) {
     ut << app.help("", CLI::AppFormatMode::All);
@@ -128,7 +128,7 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
     std::string melding = e.what();
     if (valgt == &app && !app.remaining().empty())
       melding = "ukjent kommando «" + app.remaining().front() + "»";
-    feil << "error: " << melding << "\n\n" << valgt->help();
+    feil << "error: " << melding << "\n\n" << (valgt == &app ? app.help() : valgt->help(navn));
     return 2;
   }
 
