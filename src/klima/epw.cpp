@@ -72,12 +72,6 @@ double straaling(double v) { return v < 9999 ? (v < 0 ? 0 : v) : 0; }
 
 }  // namespace
 
-int maaned_for_time(std::size_t time) {
-  int m = 0;
-  while (m < 11 && time >= maanedsgrenser[static_cast<std::size_t>(m) + 1]) ++m;
-  return m;
-}
-
 Vaerdata Vaerdata::fra_fil(const std::filesystem::path& sti) {
   const auto bytes = felles::med_kontekst(fmt::format("leser {}", sti.string()),
                                           [&] { return felles::les_fil(sti); });

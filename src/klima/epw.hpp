@@ -17,8 +17,12 @@ inline constexpr std::size_t timer_per_aar = 8760;
 inline constexpr std::array<std::size_t, 13> maanedsgrenser = {
     0, 744, 1416, 2160, 2880, 3624, 4344, 5088, 5832, 6552, 7296, 8016, 8760};
 
-// Month of an hour index, 0 (January) … 11 (December).
-int maaned_for_time(std::size_t time);
+// Month of an hour index, 0 (January) … 11 (December); hours past the year count as December.
+constexpr int maaned_for_time(std::size_t time) {
+  int m = 0;
+  while (m < 11 && time >= maanedsgrenser[static_cast<std::size_t>(m) + 1]) ++m;
+  return m;
+}
 
 struct Vaerdata {
   // From the LOCATION line.

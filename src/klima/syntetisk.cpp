@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -84,8 +83,6 @@ std::string syntetisk_epw(const SyntetiskSted& s) {
                  "COMMENTS 2,Seasonal and daily cycles with pseudo-random weather; not for real calculations{}"
                  "DATA PERIODS,1,1,Data,Friday, 1/ 1,12/31{}", nl, nl, nl);
 
-  static constexpr std::array<int, 12> maanedsdager = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int maaned = 0, dag_i_maaned = 1;
   const double trykk = 101325.0 * std::exp(-s.hoyde / 8434.0);
 
   for (std::size_t t = 0; t < timer_per_aar; ++t) {
@@ -93,11 +90,14 @@ std::string syntetisk_epw(const SyntetiskSted& s) {
     const int time = static_cast<int>(t % 24);
     const double brok = static_cast<double>(time) / 24.0;  // for a smooth change from one day to the next
     const double dag = static_cast<double>(d) + brok;
+    // A day-to-day series taken smoothly from this day's value towards the next one's.
+    const auto glatt = [&](const std::vector<double>& daglig) {
+      return (1 - brok) * daglig[d] + brok * daglig[d + 1];
+    };
     const double sommer = 0.5 - 0.5 * std::cos(to_pi * (dag - 15.0) / 365.0);  // 0 mid-January, 1 mid-July
 
     // Cloudiness 0 (clear) … 1 (overcast), more of it in winter.
-    const double sky_latent = (1 - brok) * skyer[d] + brok * skyer[d + 1];
-    const double sky_ = 1.0 / (1.0 + std::exp(-(-0.2 - 0.7 * sommer + 1.6 * sky_latent)));
+    const double sky_ = 1.0 / (1.0 + std::exp(-(-0.2 - 0.7 * sommer + 1.6 * glatt(skyer))));
     const double sky = std::clamp(1.0 - (1.0 - sky_) * s.solfaktor, 0.0, 1.0);
 
     // Radiation from the sun's position: clear sky dimmed by the clouds.
@@ -123,33 +123,31 @@ std::string syntetisk_epw(const SyntetiskSted& s) {
 
     // Temperature: Oslo-like season, a daily cycle that clouds damp, and weather on top.
     const double aarstid = 6.8 - 10.5 * std::cos(to_pi * (dag - 20.0) / 365.0);
-    const double avvik = ((1 - brok) * varme[d] + brok * varme[d + 1]) * (3.8 - 1.8 * sommer);
+    const double avvik = glatt(varme) * (3.8 - 1.8 * sommer);
     const double dogn = (1.5 + 3.5 * sommer) * (0.4 + 0.6 * (1.0 - sky)) *
                         std::cos(to_pi * (static_cast<double>(time) + 0.5 - 15.0) / 24.0);
     const double temp = aarstid + avvik + dogn + s.temperaturforskyvning;
 
     const double rf = std::clamp(76.0 + 8.0 * std::cos(to_pi * dag / 365.0) + 10.0 * sky -
-                                     3.0 * dogn + 6.0 * ((1 - brok) * fukt[d] + brok * fukt[d + 1]),
+                                     3.0 * dogn + 6.0 * glatt(fukt),
                                  20.0, 100.0);
     const double dp = duggpunkt(temp, rf);
     const double e_klar = 0.711 + 0.56 * dp / 100.0 + 0.73 * (dp / 100.0) * (dp / 100.0);
     const double emissivitet = std::clamp(e_klar + (1.0 - e_klar) * 0.8 * sky, 0.5, 1.0);
     const double ir = emissivitet * 5.670374419e-8 * std::pow(temp + 273.15, 4);
-    const double vind = std::clamp(3.2 * std::exp(0.45 * ((1 - brok) * blaast[d] + brok * blaast[d + 1])) *
+    const double vind = std::clamp(3.2 * std::exp(0.45 * glatt(blaast)) *
                                        (0.8 + 0.2 * std::cos(to_pi * (time - 14.0) / 24.0)),
                                    0.0, 25.0);
     const int retning = static_cast<int>(std::fmod(200.0 + 60.0 * blaast[d] + 360.0, 360.0));
 
+    const int maaned = maaned_for_time(t);
+    const std::size_t dag_i_maaned = (t - maanedsgrenser[static_cast<std::size_t>(maaned)]) / 24 + 1;
     fmt::format_to(std::back_inserter(ut),
                    "2010,{},{},{},60, ,{:.1f},{:.1f},{:.0f},{:.0f},{:.0f},{:.0f},{:.0f},{:.0f},{:.0f},{:.0f},"
                    "999999,999999,999999,9999,{},{:.1f},{:.0f},{:.0f},9999,99999,9,999999999,999,0.999,999,99,999,"
                    "999,99{}",
                    maaned + 1, dag_i_maaned, time + 1, temp, dp, rf, trykk, ext_h, ext_n, ir, ghi, dni, dhi, retning,
                    vind, 10.0 * sky, 9.0 * sky, nl);
-    if (time == 23 && ++dag_i_maaned > maanedsdager[static_cast<std::size_t>(maaned)]) {
-      dag_i_maaned = 1;
-      ++maaned;
-    }
   }
   return fmt::to_string(ut);
 }

@@ -1,9 +1,9 @@
 #include <fmt/format.h>
 
-#include <array>
 #include <ostream>
 
 #include "felles/tall.hpp"
+#include "kjor/maaned.hpp"
 #include "klima/tmy.hpp"
 #include "main/program.hpp"
 
@@ -30,10 +30,9 @@ void klima(const data::Datakilde&, const Klima& arg, std::ostream& ut) {
   tekst += fmt::format("Graddager under 17 °C {}\n", fast(v.graddager(17.0), 0));
   tekst += fmt::format("Global solinnstråling  {} kWh/(m²·år)\n", fast(global / 1000, 0));
   tekst += "\nMånedsmiddeltemperatur, °C\n";
-  static constexpr std::array<const char*, 12> maaneder = {"jan", "feb", "mar", "apr", "mai", "jun",
-                                                           "jul", "aug", "sep", "okt", "nov", "des"};
   const auto middel = v.maanedsmiddeltemperatur();
-  for (std::size_t m = 0; m < 12; ++m) tekst += fmt::format("  {}  {:>6}\n", maaneder[m], fast(middel[m], 1));
+  for (std::size_t m = 0; m < 12; ++m)
+    tekst += fmt::format("  {}  {:>6}\n", kjor::maanedsnavn[m], fast(middel[m], 1));
   ut << tekst;
 }
 

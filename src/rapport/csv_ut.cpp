@@ -1,14 +1,13 @@
 #include "rapport/csv_ut.hpp"
 
-#include <fmt/format.h>
-
+#include <string>
 #include <vector>
 
+#include "felles/bufferfil.hpp"
 #include "felles/csv.hpp"
 #include "felles/tall.hpp"
 #include "felles/tekst.hpp"
 #include "kjor/maaned.hpp"
-#include "felles/bufferfil.hpp"
 
 namespace lumo::rapport::csv_ut {
 
@@ -98,8 +97,8 @@ void timeserie(const kjor::Resultat& resultat, const std::filesystem::path& sti)
   auto ved = [](const std::vector<double>& serie, std::size_t i) {
     return i < serie.size() ? serie[i] : 0.0;
   };
-  for (std::size_t i = 0; i < 8760; ++i) {
-    rad.felt(fmt::format("{}", i));
+  for (std::size_t i = 0; i < klima::timer_per_aar; ++i) {
+    rad.felt(std::to_string(i));
     rad.felt(kjor::maanedsnavn[kjor::maaned_av_time(i)]);
     rad.tall(ved(ts.t_ute, i), 2);
     rad.tall(ved(ts.t_inne, i), 2);
