@@ -3,11 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 #include <ostream>
 
-#include "data/kategori.hpp"
-#include "felles/feil.hpp"
 #include "klima/korreksjon.hpp"
 #include "klima/tmy.hpp"
 #include "modell/kontroll/kontroll.hpp"

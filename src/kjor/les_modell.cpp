@@ -43,7 +43,6 @@ Innlest les_modell(const std::filesystem::path& sti,
         "(regneark fra Vectorworks)",
         ende));
   }
-  inn.fra_modell = false;
 
   if (lest_tillegg) {
     if (ende != "ifc" && !lest_tillegg->import.uoppvarmede_rom.empty())

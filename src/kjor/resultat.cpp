@@ -34,8 +34,7 @@ Maanedsverdier maanedsverdier(const motor::Timeserie& ts, const klima::Vaerdata&
   m.belysning = per_maaned(ts.belysning);
   m.utstyr = per_maaned(ts.utstyr);
   m.kjoling = per_maaned(hver_time(ts.romkjoling, ts.ventilasjonskjoling));
-  const auto middel = vaer.maanedsmiddeltemperatur();
-  for (std::size_t i = 0; i < 12; ++i) m.utetemperatur[i] = middel[i];
+  m.utetemperatur = vaer.maanedsmiddeltemperatur();
   return m;
 }
 

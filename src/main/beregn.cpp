@@ -37,8 +37,8 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   const kjor::Innlest innlest = kjor::les_modell(arg.fil, arg.tillegg);
   const modell::Bygning& bygning = innlest.bygning;
   for (const auto& m : innlest.merknader) logg << fmt::format("  · {}\n", m);
-  for (const auto& mangel : modell::kontroller(bygning))
-    logg << fmt::format("  ! {}: {}\n", mangel.felt, mangel.melding);
+  const auto mangler = modell::kontroller(bygning);
+  for (const auto& mangel : mangler) logg << fmt::format("  ! {}: {}\n", mangel.felt, mangel.melding);
 
   // 4. Output directory.
   const std::filesystem::path katalog = utdatakatalog(arg, bygning);
@@ -52,19 +52,19 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
 
   // 7. The main alternative.
   logg << fmt::format("Beregner {} …\n", bygning.bygning.navn);
-  kjor::Resultat resultat =
-      kjor::kjor_med_klima(bygning, dk, modell::lost::Lost::fra(bygning, dk), klima.vaerdata,
-                           klima.klimasted, klima.er_referanse);
+  const auto kjor_alternativ = [&](const modell::Bygning& alternativ) {
+    return kjor::kjor_med_klima(alternativ, dk, modell::lost::Lost::fra(alternativ, dk), klima.vaerdata,
+                                klima.klimasted, klima.er_referanse);
+  };
+  kjor::Resultat resultat = kjor_alternativ(bygning);
 
   // 8. The scenarios, each merged onto the description.
   kjor::Scenarioresultater scenarioer;
   if (!arg.uten_scenarier) {
     for (const auto& scenario : bygning.scenario) {
       logg << fmt::format("Beregner scenario «{}» …\n", scenario.navn);
-      const modell::Bygning variant = inndata::slaa_sammen_scenario(bygning, scenario);
-      scenarioer.emplace_back(
-          scenario.navn, kjor::kjor_med_klima(variant, dk, modell::lost::Lost::fra(variant, dk),
-                                              klima.vaerdata, klima.klimasted, klima.er_referanse));
+      scenarioer.emplace_back(scenario.navn,
+                              kjor_alternativ(inndata::slaa_sammen_scenario(bygning, scenario)));
     }
   }
 
@@ -77,7 +77,7 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
 
   // 11. Notes of the run that the check did not already show.
   std::set<std::string> vist;
-  for (const auto& mangel : modell::kontroller(bygning)) vist.insert(mangel.melding);
+  for (const auto& mangel : mangler) vist.insert(mangel.melding);
   for (const auto& m : resultat.merknader)
     if (!vist.contains(m)) logg << fmt::format("  ! {}\n", m);
 

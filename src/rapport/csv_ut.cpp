@@ -51,7 +51,7 @@ std::string filnavnvennlig(std::string_view sonenavn) {
 }
 
 void maanedsverdier(const kjor::Resultat& resultat, const std::filesystem::path& sti) {
-  const kjor::Maanedsverdier m = resultat.sammendrag().maanedsverdier;
+  const kjor::Maanedsverdier m = kjor::maanedsverdier(resultat.timeserie, resultat.vaerdata);
   felles::Bufferfil fil(sti);
   Rad rad;
   for (const char* navn : {"maaned", "utetemperatur_C", "romoppvarming_kWh", "ventilasjonsvarme_kWh",
