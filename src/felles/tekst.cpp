@@ -57,6 +57,11 @@ std::string utf8(std::u32string_view tegn) {
   return ut;
 }
 
+std::string erstatt_ugyldig_utf8(std::string tekst) {
+  if (gyldig_utf8(tekst)) return tekst;
+  return utf8(tegn(tekst));
+}
+
 std::string latin1_til_utf8(std::string_view tekst) {
   std::string ut;
   ut.reserve(tekst.size());
@@ -64,21 +69,23 @@ std::string latin1_til_utf8(std::string_view tekst) {
   return ut;
 }
 
-std::string til_smaa(std::string_view tekst) {
+namespace {
+
+icu::UnicodeString fra_utf8(std::string_view tekst) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(tekst.data(), static_cast<int32_t>(tekst.size())));
+}
+
+std::string til_utf8(const icu::UnicodeString& tekst) {
   std::string ut;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(tekst.data(), static_cast<int32_t>(tekst.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(ut);
+  tekst.toUTF8String(ut);
   return ut;
 }
 
-std::string til_store(std::string_view tekst) {
-  std::string ut;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(tekst.data(), static_cast<int32_t>(tekst.size())))
-      .toUpper(icu::Locale::getRoot())
-      .toUTF8String(ut);
-  return ut;
-}
+}  // namespace
+
+std::string til_smaa(std::string_view tekst) { return til_utf8(fra_utf8(tekst).toLower(icu::Locale::getRoot())); }
+
+std::string til_store(std::string_view tekst) { return til_utf8(fra_utf8(tekst).toUpper(icu::Locale::getRoot())); }
 
 bool er_bokstav(char32_t c) { return u_isUAlphabetic(static_cast<UChar32>(c)); }
 bool er_siffer(char32_t c) { return u_isdigit(static_cast<UChar32>(c)); }

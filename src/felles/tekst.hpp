@@ -14,6 +14,10 @@ std::u32string tegn(std::string_view tekst);
 std::string utf8(char32_t tegn);
 std::string utf8(std::u32string_view tegn);
 
+// The text as it is when it is valid UTF-8, else with every invalid byte sequence
+// replaced by U+FFFD (as `tegn` decodes it).
+std::string erstatt_ugyldig_utf8(std::string tekst);
+
 // Each byte taken as a Latin-1 character.
 std::string latin1_til_utf8(std::string_view tekst);
 

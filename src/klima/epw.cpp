@@ -73,9 +73,8 @@ double straaling(double v) { return v < 9999 ? (v < 0 ? 0 : v) : 0; }
 }  // namespace
 
 Vaerdata Vaerdata::fra_fil(const std::filesystem::path& sti) {
-  const auto bytes = felles::med_kontekst(fmt::format("leser {}", sti.string()),
-                                          [&] { return felles::les_fil(sti); });
-  const auto tekst = felles::gyldig_utf8(bytes) ? bytes : felles::utf8(felles::tegn(bytes));
+  const auto tekst = felles::erstatt_ugyldig_utf8(felles::med_kontekst(
+      fmt::format("leser {}", sti.string()), [&] { return felles::les_fil(sti); }));
   return felles::med_kontekst(fmt::format("tolker {}", sti.string()),
                               [&] { return fra_tekst(tekst); });
 }

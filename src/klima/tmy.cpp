@@ -266,8 +266,7 @@ Vaerdata for_kommune(const fs::path& sti, std::string_view navn) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto kommune = kommune_av_filnavn(oppforingsnavn(arkiv, i));
     if (!kommune || data::normaliser_stedsnavn(*kommune) != nokkel) continue;
-    const auto bytes = les_oppforing(arkiv, i);
-    const auto tekst = felles::gyldig_utf8(bytes) ? bytes : felles::utf8(felles::tegn(bytes));
+    const auto tekst = felles::erstatt_ugyldig_utf8(les_oppforing(arkiv, i));
     return felles::med_kontekst(fmt::format("TMY-fil for {}", *kommune), [&] { return Vaerdata::fra_tekst(tekst); });
   }
   throw felles::Feil(fmt::format(

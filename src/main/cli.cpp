@@ -35,6 +35,19 @@ CLI::App* kommando(CLI::App& app, const char* navn, const char* hjelp) {
   return sub;
 }
 
+// The command word's subcommand when one was given, else the app itself; help and
+// usage errors show its help.
+const CLI::App* valgt_kommando(CLI::App& app) {
+  const CLI::App* valgt = &app;
+  for (auto* sub : app.get_subcommands()) valgt = sub;
+  return valgt;
+}
+
+std::string hjelp_for(CLI::App& app) {
+  const CLI::App* valgt = valgt_kommando(app);
+  return valgt == &app ? app.help() : valgt->help(navn);
+}
+
 }  // namespace
 
 std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std::ostream& ut,
@@ -112,9 +125,7 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    const CLI::App* valgt = &app;
-    for (auto* sub : app.get_subcommands()) valgt = sub;
-    ut << (valgt == &app ? app.help() : valgt->help(navn));
+    ut << hjelp_for(app);
     return 0;
   } catch (const CLI::CallForAllHelp&) {
     ut << app.help("", CLI::AppFormatMode::All);
@@ -123,12 +134,10 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
     ut << e.what() << "\n";
     return 0;
   } catch (const CLI::ParseError& e) {
-    const CLI::App* valgt = &app;
-    for (auto* sub : app.get_subcommands()) valgt = sub;
     std::string melding = e.what();
-    if (valgt == &app && !app.remaining().empty())
+    if (valgt_kommando(app) == &app && !app.remaining().empty())
       melding = "ukjent kommando «" + app.remaining().front() + "»";
-    feil << "error: " << melding << "\n\n" << (valgt == &app ? app.help() : valgt->help(navn));
+    feil << "error: " << melding << "\n\n" << hjelp_for(app);
     return 2;
   }
 
