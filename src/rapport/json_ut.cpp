@@ -1,11 +1,21 @@
 #include "rapport/json_ut.hpp"
 
+#include <span>
+
 #include "felles/fil.hpp"
 #include "rapport/json.hpp"
 
 namespace lumo::rapport::json_ut {
 
 namespace {
+
+// A member whose value is a list of numbers.
+void tallrekke(JsonSkriver& j, std::string_view navn, std::span<const double> verdier) {
+  j.nokkel(navn);
+  j.start_liste();
+  for (const double v : verdier) j.tall(v);
+  j.slutt_liste();
+}
 
 void varmetapsbudsjett(JsonSkriver& j, const motor::Varmetapsbudsjett& v) {
   j.start_objekt();
@@ -101,10 +111,7 @@ void energikarakter(JsonSkriver& j, const merking::Energikarakter& k) {
   j.start_objekt();
   j.streng("bokstav", k.bokstav);
   j.tall("spesifikk_vektet", k.spesifikk_vektet);
-  j.nokkel("grenser");
-  j.start_liste();
-  for (const double g : k.grenser) j.tall(g);
-  j.slutt_liste();
+  tallrekke(j, "grenser", k.grenser);
   j.streng("kategorinavn", k.kategorinavn);
   j.tall("korreksjonsareal", k.korreksjonsareal);
   j.nokkel("til_neste");
@@ -124,13 +131,6 @@ void effektbehov(JsonSkriver& j, const systemer::Effektbehov& e) {
   j.tall("samlet_w", e.samlet_w);
   j.heltall("samlet_time", static_cast<int64_t>(e.samlet_time));
   j.slutt_objekt();
-}
-
-void tallrekke(JsonSkriver& j, std::string_view navn, const std::array<double, 12>& verdier) {
-  j.nokkel(navn);
-  j.start_liste();
-  for (const double v : verdier) j.tall(v);
-  j.slutt_liste();
 }
 
 void maanedsverdier(JsonSkriver& j, const kjor::Maanedsverdier& m) {
