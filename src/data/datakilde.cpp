@@ -117,12 +117,12 @@ Materialer tolk_materialer(std::string_view tekst) {
   const auto dok = tx::parse(tekst);
   const auto rot = tx::rot(dok);
   Materialer m;
-  if (!tx::finn(rot, "materiale")) tx::krev_under(rot, "materiale");
-  if (!tx::finn(rot, "periode")) tx::krev_under(rot, "periode");
-  for (const auto& t : tx::tabell_liste(rot, "materiale"))
+  const auto materialer = tx::krev_tabell_liste(rot, "materiale");
+  const auto perioder = tx::krev_tabell_liste(rot, "periode");
+  for (const auto& t : materialer)
     m.materiale.push_back({tx::krev_tekst(t, "navn"), tx::krev_tall(t, "lambda"),
                            tx::krev_tall(t, "rho"), tx::krev_tall(t, "c")});
-  for (const auto& t : tx::tabell_liste(rot, "periode")) {
+  for (const auto& t : perioder) {
     Periode p;
     p.navn = tx::krev_tekst(t, "navn");
     p.fra = static_cast<int32_t>(tx::krev_heltall(t, "fra", INT32_MIN, INT32_MAX));
@@ -141,9 +141,8 @@ Materialer tolk_materialer(std::string_view tekst) {
 std::vector<VarmepumpeSpf> tolk_varmepumper(std::string_view tekst) {
   const auto dok = tx::parse(tekst);
   const auto rot = tx::rot(dok);
-  if (!tx::finn(rot, "varmepumpe")) tx::krev_under(rot, "varmepumpe");
   std::vector<VarmepumpeSpf> ut;
-  for (const auto& t : tx::tabell_liste(rot, "varmepumpe"))
+  for (const auto& t : tx::krev_tabell_liste(rot, "varmepumpe"))
     ut.push_back({tx::krev_tekst(t, "type"), tx::tall(t, "turtemperatur"),
                   tx::krev_tekst(t, "beskrivelse"), tx::krev_tall(t, "smaahus"),
                   tx::krev_tall(t, "boligblokk")});

@@ -37,6 +37,13 @@ std::string typenavn(const toml::node& n) {
   feil_ved(nullptr, tab, fmt::format("mangler påkrevd nøkkel «{}»", full_nokkel(tab, nokkel)));
 }
 
+// The value of an optional reader, or the missing-key error.
+template <class T>
+T krev(std::optional<T> verdi, const Tabell& tab, std::string_view nokkel) {
+  if (!verdi) mangler(tab, nokkel);
+  return std::move(*verdi);
+}
+
 double som_tall(const toml::node& n, const Tabell& tab, std::string_view nokkel) {
   if (auto f = n.as_floating_point()) {
     // TOML allows nan and inf, but no quantity here can take them: they would only
@@ -76,9 +83,7 @@ void feil_ved(const toml::node* node, const Tabell& tab, std::string melding) {
 const toml::node* finn(const Tabell& tab, std::string_view nokkel) { return tab.t->get(nokkel); }
 
 double krev_tall(const Tabell& tab, std::string_view nokkel) {
-  auto v = tall(tab, nokkel);
-  if (!v) mangler(tab, nokkel);
-  return *v;
+  return krev(tall(tab, nokkel), tab, nokkel);
 }
 
 std::optional<double> tall(const Tabell& tab, std::string_view nokkel) {
@@ -92,9 +97,7 @@ double tall_eller(const Tabell& tab, std::string_view nokkel, double standard) {
 }
 
 int64_t krev_heltall(const Tabell& tab, std::string_view nokkel, int64_t min, int64_t maks) {
-  auto v = heltall(tab, nokkel, min, maks);
-  if (!v) mangler(tab, nokkel);
-  return *v;
+  return krev(heltall(tab, nokkel, min, maks), tab, nokkel);
 }
 
 std::optional<int64_t> heltall(const Tabell& tab, std::string_view nokkel, int64_t min,
@@ -112,9 +115,7 @@ std::optional<int64_t> heltall(const Tabell& tab, std::string_view nokkel, int64
 }
 
 std::string krev_tekst(const Tabell& tab, std::string_view nokkel) {
-  auto v = tekst(tab, nokkel);
-  if (!v) mangler(tab, nokkel);
-  return *v;
+  return krev(tekst(tab, nokkel), tab, nokkel);
 }
 
 std::optional<std::string> tekst(const Tabell& tab, std::string_view nokkel) {
@@ -135,9 +136,7 @@ std::optional<bool> sannhet(const Tabell& tab, std::string_view nokkel) {
 
 std::vector<double> krev_tall_liste(const Tabell& tab, std::string_view nokkel,
                                     std::optional<std::size_t> antall) {
-  auto v = tall_liste(tab, nokkel, antall);
-  if (!v) mangler(tab, nokkel);
-  return std::move(*v);
+  return krev(tall_liste(tab, nokkel, antall), tab, nokkel);
 }
 
 std::optional<std::vector<double>> tall_liste(const Tabell& tab, std::string_view nokkel,
@@ -171,9 +170,7 @@ std::vector<std::string> tekst_liste(const Tabell& tab, std::string_view nokkel)
 }
 
 Tabell krev_under(const Tabell& tab, std::string_view nokkel) {
-  auto v = under(tab, nokkel);
-  if (!v) mangler(tab, nokkel);
-  return *v;
+  return krev(under(tab, nokkel), tab, nokkel);
 }
 
 std::optional<Tabell> under(const Tabell& tab, std::string_view nokkel) {
@@ -198,11 +195,14 @@ std::vector<Tabell> tabell_liste(const Tabell& tab, std::string_view nokkel) {
   return ut;
 }
 
+std::vector<Tabell> krev_tabell_liste(const Tabell& tab, std::string_view nokkel) {
+  if (!finn(tab, nokkel)) mangler(tab, nokkel);
+  return tabell_liste(tab, nokkel);
+}
+
 std::size_t krev_valg(const Tabell& tab, std::string_view nokkel,
                       std::span<const std::string_view> gyldige) {
-  auto v = valg(tab, nokkel, gyldige);
-  if (!v) mangler(tab, nokkel);
-  return *v;
+  return krev(valg(tab, nokkel, gyldige), tab, nokkel);
 }
 
 std::optional<std::size_t> valg(const Tabell& tab, std::string_view nokkel,

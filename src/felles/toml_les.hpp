@@ -56,6 +56,8 @@ std::optional<Tabell> under(const Tabell& tab, std::string_view nokkel);
 
 // An array of tables (absent: empty). Entries are named "nokkel[i]" in messages.
 std::vector<Tabell> tabell_liste(const Tabell& tab, std::string_view nokkel);
+// The same where the array must be present (it may be empty).
+std::vector<Tabell> krev_tabell_liste(const Tabell& tab, std::string_view nokkel);
 
 // An enumeration value: the index of the spelling in `gyldige`. An unknown spelling
 // names the value and lists the accepted ones.
