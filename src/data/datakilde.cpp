@@ -26,22 +26,9 @@ std::string_view innebygd(std::string_view navn) {
 
 // ---------------------------------------------------------------- lookups
 
-namespace {
-
-bool lik_uten_ascii_storrelse(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lav = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lav(a[i]) != lav(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 const Materiale* Materialer::finn_materiale(std::string_view navn) const {
   for (const auto& m : materiale)
-    if (lik_uten_ascii_storrelse(m.navn, navn)) return &m;
+    if (felles::lik_uten_ascii_storrelse(m.navn, navn)) return &m;
   return nullptr;
 }
 

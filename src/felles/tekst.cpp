@@ -96,6 +96,14 @@ bool er_alfanumerisk(char32_t c) {
 }
 bool er_mellomrom(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 
+bool lik_uten_ascii_storrelse(std::string_view a, std::string_view b) {
+  const auto smaa = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (smaa(a[i]) != smaa(b[i])) return false;
+  return true;
+}
+
 std::string_view trim(std::string_view tekst) {
   const auto* s = reinterpret_cast<const uint8_t*>(tekst.data());
   const auto n = static_cast<int32_t>(tekst.size());

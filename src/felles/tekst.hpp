@@ -31,6 +31,9 @@ bool er_siffer(char32_t c);
 bool er_alfanumerisk(char32_t c);  // alphabetic or any number (Nd, Nl, No: "²", "Ⅻ")
 bool er_mellomrom(char32_t c);
 
+// Equal when ASCII letter case is ignored; every other byte must match as it is.
+bool lik_uten_ascii_storrelse(std::string_view a, std::string_view b);
+
 // Trims Unicode white space at both ends.
 std::string_view trim(std::string_view tekst);
 

@@ -47,17 +47,6 @@ void del(std::string_view linje, std::vector<std::string_view>& felt) {
   }
 }
 
-bool er_location(std::string_view felt) {
-  static constexpr std::string_view ord = "LOCATION";
-  if (felt.size() != ord.size()) return false;
-  for (std::size_t i = 0; i < ord.size(); ++i) {
-    char c = felt[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != ord[i]) return false;
-  }
-  return true;
-}
-
 // Next line of `tekst` from `pos`, without its line feed; false at the end.
 bool neste_linje(std::string_view tekst, std::size_t& pos, std::string_view& linje) {
   if (pos >= tekst.size()) return false;
@@ -88,7 +77,7 @@ Vaerdata Vaerdata::fra_tekst(std::string_view tekst) {
   neste_linje(tekst, pos, linje);
   std::vector<std::string_view> felt;
   del(linje, felt);
-  if (felt.size() < 10 || !er_location(felt[0]))
+  if (felt.size() < 10 || !felles::lik_uten_ascii_storrelse(felt[0], "LOCATION"))
     throw felles::Feil("første linje er ikke en gyldig LOCATION-linje");
 
   Vaerdata v;
