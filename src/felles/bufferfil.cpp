@@ -77,12 +77,7 @@ void Bufferfil::fullfor() {
   ::fchmod(fd_, 0666 & ~maske);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    const int kode = errno;
-    ::unlink(midlertidig_.c_str());
-    throw Feil(systemmelding(kode));
-  }
-  if (std::rename(midlertidig_.c_str(), maal_.c_str()) != 0) {
+  if (::close(fd) != 0 || std::rename(midlertidig_.c_str(), maal_.c_str()) != 0) {
     const int kode = errno;
     ::unlink(midlertidig_.c_str());
     throw Feil(systemmelding(kode));

@@ -36,8 +36,8 @@ std::string merknad_uten_faktor(std::string_view sted);
 
 // The whole decision: none for the reference climate (the table is not read then);
 // otherwise the factor of the place and category from the correction table, or, when
-// the table has none (or only one not above 0), the note appended to `merknader` and none. Errors reading the
-// table are passed on.
+// the table has none (or only one not above 0), the note appended to `merknader` and
+// none. Errors reading the table are passed on.
 std::optional<Korrigering> klimakorrigering(std::string_view sted, data::Kategori kategori,
                                             const data::Datakilde& datakilde,
                                             const systemer::Energibudsjett& budsjett,
