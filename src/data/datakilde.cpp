@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -82,13 +83,9 @@ std::string normaliser_stedsnavn(std::string_view tekst) {
 }
 
 std::optional<double> Klimakorreksjon::faktor(std::string_view sted, Kategori k) const {
-  std::size_t kolonne = kolonner.size();
-  for (std::size_t i = 0; i < kolonner.size(); ++i)
-    if (kolonner[i] == nokkel(k)) {
-      kolonne = i;
-      break;
-    }
-  if (kolonne == kolonner.size()) return std::nullopt;
+  const auto funnet = std::find(kolonner.begin(), kolonner.end(), nokkel(k));
+  if (funnet == kolonner.end()) return std::nullopt;
+  const auto kolonne = static_cast<std::size_t>(funnet - kolonner.begin());
   const auto onsket = normaliser_stedsnavn(sted);
   for (const auto& rad : rader)
     if (normaliser_stedsnavn(rad.klimasted) == onsket) {
