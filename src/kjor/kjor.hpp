@@ -2,11 +2,8 @@
 // the console summary.
 #pragma once
 
-#include <filesystem>
 #include <iosfwd>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "data/datakilde.hpp"
 #include "kjor/filnavn.hpp"
