@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "felles/feil.hpp"
@@ -222,13 +223,9 @@ std::optional<std::size_t> valg(const Tabell& tab, std::string_view nokkel,
 }
 
 void avvis_ukjente(const Tabell& tab, std::span<const std::string_view> kjente) {
-  for (const auto& [k, v] : *tab.t) {
-    bool kjent = false;
-    for (auto kk : kjente) kjent = kjent || kk == k.str();
-    if (!kjent)
-      feil_ved(&v, tab,
-               fmt::format("ukjent nøkkel «{}»", full_nokkel(tab, k.str())));
-  }
+  for (const auto& [k, v] : *tab.t)
+    if (std::ranges::find(kjente, k.str()) == kjente.end())
+      feil_ved(&v, tab, fmt::format("ukjent nøkkel «{}»", full_nokkel(tab, k.str())));
 }
 
 }  // namespace lumo::felles::tomlx

@@ -1,6 +1,5 @@
 #include "kjor/filnavn.hpp"
 
-
 #include "felles/tekst.hpp"
 
 namespace lumo::kjor {

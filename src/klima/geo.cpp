@@ -49,10 +49,8 @@ std::optional<Posisjon> fra_koordinatsystem(std::string_view system, double x, d
     }
   }
   // 2. Else a UTM zone written after "UTM".
-  if (const auto utm = navn.find("UTM"); utm != std::string::npos) {
+  if (const auto utm = navn.find("UTM"); utm != std::string::npos)
     if (const auto sone = tall_etter(navn, utm + 3)) return fra_utm(*sone, x, y);
-    return std::nullopt;
-  }
   return std::nullopt;
 }
 

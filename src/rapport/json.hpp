@@ -37,10 +37,10 @@ struct JsonSkriver {
   void null();
 
   // Member shorthands.
-  void tall(std::string_view navn, double verdi) { nokkel(navn), tall(verdi); }
-  void heltall(std::string_view navn, int64_t verdi) { nokkel(navn), heltall(verdi); }
-  void streng(std::string_view navn, std::string_view verdi) { nokkel(navn), streng(verdi); }
-  void sannhet(std::string_view navn, bool verdi) { nokkel(navn), sannhet(verdi); }
+  void tall(std::string_view navn, double verdi) { nokkel(navn); tall(verdi); }
+  void heltall(std::string_view navn, int64_t verdi) { nokkel(navn); heltall(verdi); }
+  void streng(std::string_view navn, std::string_view verdi) { nokkel(navn); streng(verdi); }
+  void sannhet(std::string_view navn, bool verdi) { nokkel(navn); sannhet(verdi); }
 
  private:
   struct Niva {
