@@ -120,6 +120,36 @@ TEST(Datakilde, TolkefeilNavngirFilenLinjenOgKolonnen) {
   }
 }
 
+TEST(Datakilde, ListeneMaterialerOgVarmepumperErPaakrevd) {
+  struct Tilfelle {
+    std::string tekst;
+    std::string mangler;  // the missing key, empty when the text is accepted
+  };
+  const Tilfelle materialer[] = {
+      {"periode = []\n", "materiale"},
+      {"materiale = []\n", "periode"},
+      {"materiale = []\nperiode = []\n", ""},
+  };
+  for (const auto& t : materialer) {
+    if (t.mangler.empty()) {
+      EXPECT_NO_THROW(tolk_materialer(t.tekst)) << t.tekst;
+      continue;
+    }
+    try {
+      tolk_materialer(t.tekst);
+      ADD_FAILURE() << t.tekst;
+    } catch (const felles::Feil& f) {
+      EXPECT_TRUE(f.kjede.back().ends_with("mangler påkrevd nøkkel «" + t.mangler + "»")) << f.kjede.back();
+    }
+  }
+  try {
+    tolk_varmepumper("");
+    ADD_FAILURE();
+  } catch (const felles::Feil& f) {
+    EXPECT_TRUE(f.kjede.back().ends_with("mangler påkrevd nøkkel «varmepumpe»")) << f.kjede.back();
+  }
+}
+
 TEST(Datakilde, UlesbarFilIKatalogenGirLeserKontekst) {
   TempKatalog kat;
   std::filesystem::create_directories(kat / "materialer.toml");  // exists, but cannot be read
