@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "klima/epw.hpp"
 #include "systemer/effekt.hpp"
 
 namespace lumo::systemer {
@@ -9,14 +10,11 @@ namespace lumo::systemer {
 std::string beskriv_time(uint32_t time) {
   static constexpr std::array<const char*, 12> maaneder = {
       "jan", "feb", "mar", "apr", "mai", "jun", "jul", "aug", "sep", "okt", "nov", "des"};
-  // Days before each month in a 365-day year.
-  static constexpr std::array<uint32_t, 12> foer = {0,   31,  59,  90,  120, 151,
-                                                    181, 212, 243, 273, 304, 334};
-  const uint32_t dag = time / 24;
-  const uint32_t klokke = time % 24;
-  std::size_t m = 0;
-  while (m + 1 < foer.size() && dag >= foer[m + 1]) ++m;
-  return fmt::format("{}. {} kl. {:02}:00", dag - foer[m] + 1, maaneder[m], klokke);
+  // The same month blocks as the monthly sums, so a peak hour is named in the month it
+  // is counted in.
+  const auto m = static_cast<std::size_t>(klima::maaned_for_time(time));
+  const uint32_t dag_i_maaneden = (time - static_cast<uint32_t>(klima::maanedsgrenser[m])) / 24;
+  return fmt::format("{}. {} kl. {:02}:00", dag_i_maaneden + 1, maaneder[m], time % 24);
 }
 
 }  // namespace lumo::systemer
