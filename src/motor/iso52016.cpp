@@ -27,7 +27,7 @@ using modell::LostFlate;
 using modell::Masseplassering;
 using modell::Mot;
 
-constexpr std::size_t timer_i_aaret = 8760;
+using klima::timer_per_aar;
 constexpr std::size_t oppvarmingstimer = 336;  // two passes over the first 14 days first
 
 // Quantities fixed for the whole year.
@@ -106,7 +106,7 @@ std::vector<Del> lag_deler(const Lost& lost, const klima::Vaerdata& vaer, std::s
   std::vector<std::shared_ptr<const std::vector<double>>> serier;
   for (auto& serie : klima::innstraaling_aar(vaer, plan, lost.albedo))
     serier.push_back(std::make_shared<const std::vector<double>>(std::move(serie)));
-  const auto morke = std::make_shared<const std::vector<double>>(timer_i_aaret, 0.0);
+  const auto morke = std::make_shared<const std::vector<double>>(timer_per_aar, 0.0);
 
   std::vector<Del> deler;
   deler.reserve(lost.flater.size());
@@ -183,8 +183,8 @@ void tildel(Timeserie& ut, std::size_t soner) {
                       &ut.ventilasjonsvarme, &ut.romkjoling, &ut.ventilasjonskjoling,
                       &ut.varmtvann, &ut.vifter, &ut.pumper, &ut.belysning, &ut.utstyr,
                       &ut.soltilskudd, &ut.internlast, &ut.sol_horisontal, &ut.lufting})
-    serie->assign(timer_i_aaret, 0.0);
-  ut.soner.assign(soner, std::vector<double>(timer_i_aaret, 0.0));
+    serie->assign(timer_per_aar, 0.0);
+  ut.soner.assign(soner, std::vector<double>(timer_per_aar, 0.0));
 }
 
 double hent(const std::vector<double>& liste, std::size_t i) {
@@ -215,7 +215,7 @@ Timeserie kjor(const Lost& lost, const klima::Vaerdata& vaer, const Tilleggsvarm
 
   for (int gjennomlop = 0; gjennomlop < 3; ++gjennomlop) {
     const bool registrer = gjennomlop == 2;
-    const std::size_t timer = registrer ? timer_i_aaret : oppvarmingstimer;
+    const std::size_t timer = registrer ? timer_per_aar : oppvarmingstimer;
     for (std::size_t h = 0; h < timer; ++h) {
       const std::size_t t = h % 24;
       const bool driftsdoegn = driftsdag(h, drift);
@@ -357,7 +357,7 @@ Timeserie kjor(const Lost& lost, const klima::Vaerdata& vaer, const Tilleggsvarm
 void sjekk_vaerdata(const klima::Vaerdata& vaer) {
   for (const auto* serie : {&vaer.temperatur, &vaer.globalstraaling, &vaer.direktestraaling,
                             &vaer.diffusstraaling, &vaer.himmelstraaling})
-    if (serie->size() < timer_i_aaret)
+    if (serie->size() < timer_per_aar)
       throw felles::Feil("værdataene har " + std::to_string(serie->size()) +
                          " timer, forventet 8760");
 }

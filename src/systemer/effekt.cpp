@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "klima/epw.hpp"
 #include "motor/iso52016.hpp"
 #include "systemer/effekt.hpp"
 #include "systemer/oppsett.hpp"
@@ -24,7 +25,7 @@ struct Maks {
 
 Effektbehov effektbehov(const motor::Timeserie& s, const Systemoppsett& oppsett) {
   // The simulation always delivers 8760 hours; a shorter series must not be read past its end.
-  std::size_t timer = 8760;
+  std::size_t timer = klima::timer_per_aar;
   for (const auto* serie : {&s.romoppvarming, &s.ventilasjonsvarme, &s.romkjoling,
                             &s.ventilasjonskjoling, &s.varmtvann, &s.vifter, &s.pumper,
                             &s.belysning, &s.utstyr})

@@ -11,8 +11,6 @@
 namespace lumo::systemer::solcelle {
 namespace {
 
-constexpr std::size_t timer_i_aaret = 8760;
-
 // The simulation always delivers 8760 hours; a shorter series reads as zero beyond its end.
 double ved(const std::vector<double>& serie, std::size_t t) {
   return t < serie.size() ? serie[t] : 0.0;
@@ -41,9 +39,9 @@ Solcelleresultat fra_innstraaling(const modell::Solcelle& solcelle,
   const double kjoling_spf = std::max(oppsett.kjoling_spf, 1e-9);
 
   Solcelleresultat ut;
-  ut.timeverdier.resize(timer_i_aaret);
+  ut.timeverdier.resize(klima::timer_per_aar);
   double sum_p = 0, sum_o = 0, sum_x = 0;
-  for (std::size_t t = 0; t < timer_i_aaret; ++t) {
+  for (std::size_t t = 0; t < klima::timer_per_aar; ++t) {
     // Multiplied in this order, factor by factor, so that results agree to the last bit.
     const double p =
         ved(innstraaling, t) * solcelle.areal * solcelle.virkningsgrad * solcelle.ytelsesfaktor;

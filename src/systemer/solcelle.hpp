@@ -26,7 +26,7 @@ struct Solcelleresultat {
   double eksport = 0;               // kWh/år above the hour's electricity use
 };
 
-// Never fails; the nine series read from `serie` must hold 8760 values.
+// Never fails; a series of `serie` shorter than 8760 hours reads as zero beyond its end.
 Solcelleresultat beregn(const modell::Solcelle& solcelle, const klima::Vaerdata& vaer,
                         const motor::Timeserie& serie, const Systemoppsett& oppsett,
                         double albedo);
