@@ -40,17 +40,13 @@ struct Leveranse {
 
 std::vector<Leveranse> leveranser(Forsyning forsyning, const Systemoppsett& oppsett) {
   std::vector<Leveranse> ut;
+  const auto fra_kildene = [&](double Kildeandel::*andel) {
+    for (const Kildeandel& k : oppsett.kilder) ut.push_back({k.*andel, k.baerer, k.spf});
+  };
   switch (forsyning) {
-    case Forsyning::Rom:
-      for (const Kildeandel& k : oppsett.kilder) ut.push_back({k.andel_rom, k.baerer, k.spf});
-      break;
-    case Forsyning::Ventilasjon:
-      for (const Kildeandel& k : oppsett.kilder)
-        ut.push_back({k.andel_ventilasjon, k.baerer, k.spf});
-      break;
-    case Forsyning::Tappevann:
-      for (const Kildeandel& k : oppsett.kilder) ut.push_back({k.andel_tappevann, k.baerer, k.spf});
-      break;
+    case Forsyning::Rom: fra_kildene(&Kildeandel::andel_rom); break;
+    case Forsyning::Ventilasjon: fra_kildene(&Kildeandel::andel_ventilasjon); break;
+    case Forsyning::Tappevann: fra_kildene(&Kildeandel::andel_tappevann); break;
     case Forsyning::Kjoling: ut.push_back({1.0, Energibaerer::Elektrisitet, oppsett.kjoling_spf}); break;
     case Forsyning::Elektrisitet: ut.push_back({1.0, Energibaerer::Elektrisitet, 1.0}); break;
   }
@@ -86,12 +82,7 @@ Energipost beregn_post(const Postdef& def, const motor::Timeserie& serie,
     if (!(l.andel > 1e-9)) continue;
     const double tilfort = l.andel * p.brutto / std::max(l.faktor, 1e-9);
     p.tilfort += tilfort;
-    auto funnet = std::find_if(p.baerere.begin(), p.baerere.end(),
-                               [&](const Baererandel& b) { return b.baerer == l.baerer; });
-    if (funnet != p.baerere.end())
-      funnet->energi += tilfort;
-    else
-      p.baerere.push_back({l.baerer, tilfort});
+    legg_til(p.baerere, l.baerer, tilfort);
   }
 
   // 5.
@@ -100,6 +91,15 @@ Energipost beregn_post(const Postdef& def, const motor::Timeserie& serie,
 }
 
 }  // namespace
+
+void legg_til(std::vector<Baererandel>& andeler, Energibaerer baerer, double energi) {
+  auto funnet = std::find_if(andeler.begin(), andeler.end(),
+                             [&](const Baererandel& b) { return b.baerer == baerer; });
+  if (funnet != andeler.end())
+    funnet->energi += energi;
+  else
+    andeler.push_back({baerer, energi});
+}
 
 Energibudsjett energibudsjett(const motor::Timeserie& serie, const Systemoppsett& oppsett) {
   Energibudsjett b;

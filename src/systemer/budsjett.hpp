@@ -94,6 +94,9 @@ Levert levert(const Energibudsjett& budsjett, const data::Vektingsfaktorer& vekt
               std::optional<klima::Korrigering> korrigering, double oppvarmet_bra,
               double egenbruk, double eksportert);
 
+// Adds `energi` to the carrier's entry, appending an entry on the carrier's first use.
+void legg_til(std::vector<Baererandel>& andeler, Energibaerer baerer, double energi);
+
 // The weighting factor of a carrier.
 double vektingsfaktor(const data::Vektingsfaktorer& vekting, Energibaerer baerer);
 

@@ -30,12 +30,7 @@ Levert levert(const Energibudsjett& budsjett, const data::Vektingsfaktorer& vekt
   for (const Energipost& post : budsjett.poster) {
     for (const Baererandel& andel : post.baerere) {
       const double bidrag = post.klimaavhengig ? andel.energi * m : andel.energi;
-      auto funnet = std::find_if(ut.per_baerer.begin(), ut.per_baerer.end(),
-                                 [&](const Baererandel& b) { return b.baerer == andel.baerer; });
-      if (funnet != ut.per_baerer.end())
-        funnet->energi += bidrag;
-      else
-        ut.per_baerer.push_back({andel.baerer, bidrag});
+      legg_til(ut.per_baerer, andel.baerer, bidrag);
     }
   }
 
