@@ -178,10 +178,7 @@ void flett(toml::table& maal, const toml::table& endring, std::vector<std::strin
   for (const auto& [k, e] : endring) {
     if (k.str() == "slett") continue;  // meaningful only on array elements
     toml::node* m = maal.get(k);
-    if (!m)
-      maal.insert_or_assign(k, e);
-    else if (!flett_node(*m, e, umatchede))
-      maal.insert_or_assign(k, e);
+    if (!m || !flett_node(*m, e, umatchede)) maal.insert_or_assign(k, e);
   }
 }
 
