@@ -11,8 +11,8 @@ bool driftsdag(std::size_t time, const data::Driftstider& drift) {
 }
 
 bool i_tidsrom(std::size_t t, const data::Tidsrom& rom) {
-  if (rom.slutt < rom.start) return t >= rom.start || t < rom.slutt;
-  return rom.start <= t && t < rom.slutt;
+  // The resolved day profiles switch on the same hours.
+  return modell::lost::i_tidsrom(t, rom);
 }
 
 }  // namespace lumo::motor

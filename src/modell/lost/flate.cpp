@@ -158,11 +158,6 @@ LostFlate los_flate(const Flate& flate, const data::Materialer& materialer,
   ut.varmekapasitet = kapasitet;
   ut.b_faktor = b;
   ut.absorptans = flate.absorptans.value_or(0.6);
-  ut.g_eff = 0;
-  ut.skjermingsfaktor = 1;
-  ut.horisont = 0;
-  ut.er_vindu = false;
-  ut.automatisk_skjerming = false;
   ut.type = flate.type;
   ut.mot = flate.mot;
   ut.masseplassering = flate.masseplassering;

@@ -79,17 +79,13 @@ LostFlate los_vindu(const Vindu& v, const data::Periode* periode,
   ut.u_konstruksjon = u;
   ut.helning = v.helning;
   ut.orientering = v.orientering;
-  ut.varmekapasitet = 0;
-  ut.b_faktor = 1;
-  ut.absorptans = 0;
   ut.g_eff = (1 - karmandel) * g * 0.9;
   ut.skjermingsfaktor = skjerming;
   ut.horisont = v.horisont.value_or(0);
   ut.er_vindu = true;
   ut.automatisk_skjerming = automatisk;
-  ut.type = FlateType::vegg;
-  ut.mot = Mot::ute;
-  ut.masseplassering = Masseplassering::fordelt;
+  // Heat capacity, absorptance, reduction factor, type, side and mass placement keep the
+  // record's window defaults.
   return ut;
 }
 
@@ -133,10 +129,8 @@ Dagsprofil profil(uint8_t start, uint8_t slutt, const std::optional<std::vector<
     std::copy(normativ->begin(), normativ->end(), p.begin());
     return p;
   }
-  for (unsigned t = 0; t < 24; ++t) {
-    const bool i_drift = slutt >= start ? (start <= t && t < slutt) : (t >= start || t < slutt);
-    p[t] = i_drift ? nivaa : 0;
-  }
+  const data::Tidsrom tid{start, slutt};
+  for (std::size_t t = 0; t < 24; ++t) p[t] = i_tidsrom(t, tid) ? nivaa : 0;
   return p;
 }
 

@@ -114,6 +114,13 @@ uint32_t driftsdager(uint8_t dager_per_uke, uint8_t uker_per_aar);
 // Hours per day of an operating window (across midnight when slutt < start).
 double timer_per_dogn(const data::Tidsrom& tid);
 
+// Whether clock hour `t` lies in the window start ≤ t < slutt (across midnight when
+// slutt < start). The day profiles and the hourly simulation share this rule.
+inline bool i_tidsrom(std::size_t t, const data::Tidsrom& rom) {
+  if (rom.slutt < rom.start) return t >= rom.start || t < rom.slutt;
+  return rom.start <= t && t < rom.slutt;
+}
+
 // A day profile: the normative 24-value profile unchanged when there is one, otherwise
 // `nivaa` in the hours start ≤ t < slutt (across midnight when slutt < start) and 0 elsewhere.
 Dagsprofil profil(uint8_t start, uint8_t slutt, const std::optional<std::vector<double>>& normativ,
