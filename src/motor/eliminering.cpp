@@ -89,10 +89,8 @@ void ny_time(Eliminering& e, const Kontekst& k, std::span<const double> forrige)
   double* u = e.grunnlosning.data();
   for (const Eliminering::Kjede& kj : e.kjeder) {
     const std::size_t f = kj.forste, m = kj.antall;
-    const double rand = kj.mot == Rand::ute     ? ute_randtemperatur(kj.himmelfaktor, k)
-                        : kj.mot == Rand::grunn ? k.t_grunn
-                                                : sone_randtemperatur(kj.har_sone, kj.sone,
-                                                                      kj.b_faktor, k);
+    const double rand =
+        randtemperatur(kj.mot, kj.himmelfaktor, kj.har_sone, kj.sone, kj.b_faktor, k);
     std::array<double, 5> y{};
     for (std::size_t j = 0; j < m; ++j) y[j] = kj.kap[j] * forrige[f + j];
     y[0] += kj.ytre_konduktans * rand + kj.absorpsjon * kj.innstraaling[k.time];

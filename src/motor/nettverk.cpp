@@ -5,15 +5,8 @@
 namespace lumo::motor {
 
 double randtemperatur(const Del& del, const Kontekst& k) {
-  switch (del.mot) {
-    case Rand::ute:
-      return ute_randtemperatur(del.himmelfaktor, k);
-    case Rand::grunn:
-      return k.t_grunn;
-    case Rand::uoppvarmet:
-      return sone_randtemperatur(del.sone.has_value(), del.sone.value_or(0), del.b_faktor, k);
-  }
-  return k.t_ute;
+  return randtemperatur(del.mot, del.himmelfaktor, del.sone.has_value(), del.sone.value_or(0),
+                        del.b_faktor, k);
 }
 
 double absorbert_sol(const Del& del, const Kontekst& k) {

@@ -84,6 +84,17 @@ inline double sone_randtemperatur(bool har_sone, std::size_t sone, double b_fakt
   if (har_sone && sone < k.sonetemperaturer.size()) return k.sonetemperaturer[sone];
   return k.t_forrige - b_faktor * (k.t_forrige - k.t_ute);
 }
+// The boundary by what the outer node faces; the fast solver calls it with its copied
+// element data, the dense assembly through randtemperatur.
+inline double randtemperatur(Rand mot, double himmelfaktor, bool har_sone, std::size_t sone,
+                             double b_faktor, const Kontekst& k) {
+  switch (mot) {
+    case Rand::ute: return ute_randtemperatur(himmelfaktor, k);
+    case Rand::grunn: return k.t_grunn;
+    case Rand::uoppvarmet: return sone_randtemperatur(har_sone, sone, b_faktor, k);
+  }
+  return k.t_ute;
+}
 double randtemperatur(const Del& del, const Kontekst& k);
 
 // Heat absorbed at the outer node of `del` this hour (opaque elements only), W.
