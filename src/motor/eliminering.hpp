@@ -20,6 +20,8 @@ struct Luftpar {
   double operativ() const { return (luft + straaling) / 2; }
 };
 
+// The year's factorised chains and the reduced 2×2 system they leave at the air and
+// radiant nodes, plus the current hour's part of it.
 struct Eliminering {
   struct Kjede {
     std::size_t forste = 0, antall = 0;
@@ -53,6 +55,7 @@ struct Eliminering {
 // solver agree, and the dense solver cannot meet a vanishing pivot.
 bool kan_elimineres(std::span<const Del> deler, double c_z, double h_inf);
 
+// Factorises every chain once for the year; `n` is the network's node count.
 Eliminering elimineringsgrunnlag(std::span<const Del> deler, std::size_t n);
 
 // Prepares the hour of `k` from the node temperatures of the previous hour.

@@ -2,6 +2,7 @@
 
 #include "modell/lost/lost.hpp"
 #include "motor/infiltrasjon.hpp"
+#include "motor/nettverk.hpp"
 
 namespace lumo::motor {
 
@@ -31,10 +32,10 @@ Varmetapsbudsjett Varmetapsbudsjett::beregn(const modell::lost::Lost& lost) {
   const double a_fl = lost.oppvarmet_bra, v = lost.oppvarmet_volum;
   const double q = lost.luftmengde * a_fl;
   const double n_inf = grunnlag.e * lost.n50 / grunnlag.d;
-  const double h_inf = n_inf * v * (1.0 / 3.0);
+  const double h_inf = n_inf * v * luft_varmekapasitet;
 
   // 4. Ventilation after heat recovery.
-  const double h_ve = (1 - lost.gjenvinning) * q * (1.0 / 3.0);
+  const double h_ve = (1 - lost.gjenvinning) * q * luft_varmekapasitet;
 
   // 5. Per m² heated floor area.
   Varmetapsbudsjett v_b;
