@@ -51,8 +51,10 @@ const Kildetype& kildetype(VarmekildeType type) {
 
 double klem(double andel) { return std::clamp(andel, 0.0, 1.0); }
 
+// `vedovn_grense` is the labelling rules' cap on a wood stove's space-heating share, read
+// when the building has a wood stove.
 Kildeandel kildeandel(const modell::Varmekilde& kilde, const modell::Bygning& bygning,
-                      data::Kategori kategori, const data::Datakilde& datakilde,
+                      data::Kategori kategori, std::optional<double> vedovn_grense,
                       const std::vector<data::VarmepumpeSpf>& varmepumper,
                       std::vector<std::string>& merknader) {
   const Kildetype& t = kildetype(kilde.type);
@@ -62,8 +64,8 @@ Kildeandel kildeandel(const modell::Varmekilde& kilde, const modell::Bygning& by
 
   // 1–2. Space-heating share; the labelling rules cap a wood stove's share.
   ut.andel_rom = klem(kilde.andel_rom);
-  if (kilde.type == VarmekildeType::vedovn) {
-    const double grense = datakilde.vekting().regler.vedovn_maks_andel_rom;
+  if (kilde.type == VarmekildeType::vedovn && vedovn_grense) {
+    const double grense = *vedovn_grense;
     if (grense < ut.andel_rom) {
       merknader.push_back(fmt::format(
           "Vedovnen er satt til å dekke {} % av romoppvarmingen, men energimerkeforskriften "
@@ -129,10 +131,15 @@ Systemoppsett sett_opp_systemer(const modell::Bygning& bygning, const modell::lo
                                 const data::Datakilde& datakilde) {
   Systemoppsett ut;
   const std::vector<data::VarmepumpeSpf> varmepumper = datakilde.varmepumper();
+  const std::vector<modell::Varmekilde>& kilder = bygning.oppvarming.kilde;
+  std::optional<double> vedovn_grense;
+  if (std::any_of(kilder.begin(), kilder.end(),
+                  [](const modell::Varmekilde& k) { return k.type == VarmekildeType::vedovn; }))
+    vedovn_grense = datakilde.vekting().regler.vedovn_maks_andel_rom;
 
-  for (const modell::Varmekilde& kilde : bygning.oppvarming.kilde)
+  for (const modell::Varmekilde& kilde : kilder)
     ut.kilder.push_back(
-        kildeandel(kilde, bygning, lost.kategori, datakilde, varmepumper, ut.merknader));
+        kildeandel(kilde, bygning, lost.kategori, vedovn_grense, varmepumper, ut.merknader));
 
   // Direct electric heating covers whatever the listed sources leave uncovered.
   double sum_rom = 0, sum_vent = 0, sum_tv = 0;
@@ -145,7 +152,7 @@ Systemoppsett sett_opp_systemer(const modell::Bygning& bygning, const modell::lo
   const double rest_vent = std::max(1 - sum_vent, 0.0);
   const double rest_tv = std::max(1 - sum_tv, 0.0);
   if (rest_rom > 1e-6 || rest_vent > 1e-6 || rest_tv > 1e-6) {
-    if (!bygning.oppvarming.kilde.empty())
+    if (!kilder.empty())
       ut.merknader.push_back(fmt::format(
           "Restbehovet dekkes av direkte elektrisk oppvarming: {} % av romoppvarming, {} % av "
           "ventilasjonsvarme og {} % av tappevann.",

@@ -36,8 +36,8 @@ struct Systemoppsett {
   double kjoling_spf = 3;
 };
 
-// Reads the heat-pump table once and the weighting rules once per wood stove; their
-// errors are returned unchanged.
+// Reads the heat-pump table once, and the weighting rules once when there is a wood
+// stove; their errors are returned unchanged.
 Systemoppsett sett_opp_systemer(const modell::Bygning& bygning, const modell::lost::Lost& lost,
                                 const data::Datakilde& datakilde);
 
