@@ -21,6 +21,11 @@ const data::Periode* finn_periode(const data::Materialer& materialer, int32_t by
   return nullptr;
 }
 
+// Where a value typical of the building period came from; `ellers` without a period.
+std::string periodekilde(const data::Periode* periode, std::string_view ellers) {
+  return periode ? "typisk for " + periode->navn : std::string(ellers);
+}
+
 bool har_grunnkontakt(const Bygning& b) {
   auto mot_grunn = [](const Flate& f) { return f.mot == Mot::grunn; };
   if (std::any_of(b.flate.begin(), b.flate.end(), mot_grunn)) return true;
@@ -37,7 +42,7 @@ LostFlate los_vindu(const Vindu& v, const data::Periode* periode,
   } else {
     u = periode ? periode->vindu : 2.8;
     forutsetninger.push_back({fmt::format("vindu.{}.u_verdi", v.navn), fast(u, 2) + " W/(m²K)",
-                              periode ? "typisk for " + periode->navn : "antatt"});
+                              periodekilde(periode, "antatt")});
   }
 
   double karmandel = 0;
@@ -241,7 +246,7 @@ Lost Lost::fra(const Bygning& bygning, const data::Datakilde& datakilde) {
     } else {
       psi = periode ? periode->kuldebro : norm.termisk.kuldebroer_normalisert;
       noter("kuldebroer.normalisert", fast(psi, 2) + " W/(m²K)",
-            periode ? "typisk for " + periode->navn : "normert verdi");
+            periodekilde(periode, "normert verdi"));
     }
     kuldebroer = psi * info.oppvarmet_bra;
   }
@@ -253,7 +258,7 @@ Lost Lost::fra(const Bygning& bygning, const data::Datakilde& datakilde) {
   } else {
     n50 = periode ? periode->n50 : 3.0;
     noter("infiltrasjon.n50", fast(n50, 1) + " h⁻¹",
-          periode ? "typisk for " + periode->navn : "antatt");
+          periodekilde(periode, "antatt"));
   }
 
   // 13. Ventilation.
