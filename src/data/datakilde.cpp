@@ -97,6 +97,32 @@ std::optional<double> Klimakorreksjon::faktor(std::string_view sted, Kategori k)
 
 // ---------------------------------------------------------------- parsers
 
+namespace {
+
+using tx::Omraade;
+
+// Physical ranges of the data files' numbers: a replacement file with a value outside is
+// refused where it is read, naming the key, its line and column.
+constexpr Omraade lambda{0.001, 500, "W/(m·K)"};
+constexpr Omraade densitet{0, 25000, "kg/m³"};
+constexpr Omraade varmekapasitet{0, 10000, "J/(kg·K)"};
+constexpr Omraade u_verdi{0.01, 10, "W/(m²K)"};
+constexpr Omraade kuldebro{0, 1, "W/(m²K)"};
+constexpr Omraade n50{0, 50, "h⁻¹"};
+constexpr Omraade turtemperatur{10, 100, "°C"};
+constexpr Omraade spf{0.1, 20};
+constexpr Omraade grense{0, 10000, "kWh/(m²·år)"};
+constexpr Omraade arealkorreksjon{0, 1e6, "kWh/år"};
+constexpr Omraade vektingsfaktor{0, 10};
+constexpr Omraade andel{0, 1};
+constexpr Omraade settpunkt{5, 40, "°C"};
+constexpr Omraade effekt_per_m2{0, 1000, "W/m²"};
+constexpr Omraade luftmengde{0, 100, "m³/(h·m²)"};
+constexpr Omraade sfp{0, 20, "kW/(m³/s)"};
+constexpr Omraade kapasitet_normalisert{0, 1000, "Wh/(m²K)"};
+
+}  // namespace
+
 Materialer tolk_materialer(std::string_view tekst) {
   const auto dok = tx::parse(tekst);
   const auto rot = tx::rot(dok);
@@ -104,19 +130,20 @@ Materialer tolk_materialer(std::string_view tekst) {
   const auto materialer = tx::krev_tabell_liste(rot, "materiale");
   const auto perioder = tx::krev_tabell_liste(rot, "periode");
   for (const auto& t : materialer)
-    m.materiale.push_back({tx::krev_tekst(t, "navn"), tx::krev_tall(t, "lambda"),
-                           tx::krev_tall(t, "rho"), tx::krev_tall(t, "c")});
+    m.materiale.push_back({tx::krev_tekst(t, "navn"), tx::krev_tall(t, "lambda", lambda),
+                           tx::krev_tall(t, "rho", densitet),
+                           tx::krev_tall(t, "c", varmekapasitet)});
   for (const auto& t : perioder) {
     Periode p;
     p.navn = tx::krev_tekst(t, "navn");
     p.fra = static_cast<int32_t>(tx::krev_heltall(t, "fra", INT32_MIN, INT32_MAX));
     p.til = static_cast<int32_t>(tx::krev_heltall(t, "til", INT32_MIN, INT32_MAX));
-    p.vegg = tx::krev_tall(t, "vegg");
-    p.tak = tx::krev_tall(t, "tak");
-    p.gulv = tx::krev_tall(t, "gulv");
-    p.vindu = tx::krev_tall(t, "vindu");
-    p.kuldebro = tx::krev_tall(t, "kuldebro");
-    p.n50 = tx::krev_tall(t, "n50");
+    p.vegg = tx::krev_tall(t, "vegg", u_verdi);
+    p.tak = tx::krev_tall(t, "tak", u_verdi);
+    p.gulv = tx::krev_tall(t, "gulv", u_verdi);
+    p.vindu = tx::krev_tall(t, "vindu", u_verdi);
+    p.kuldebro = tx::krev_tall(t, "kuldebro", kuldebro);
+    p.n50 = tx::krev_tall(t, "n50", n50);
     m.periode.push_back(std::move(p));
   }
   return m;
@@ -127,9 +154,9 @@ std::vector<VarmepumpeSpf> tolk_varmepumper(std::string_view tekst) {
   const auto rot = tx::rot(dok);
   std::vector<VarmepumpeSpf> ut;
   for (const auto& t : tx::krev_tabell_liste(rot, "varmepumpe"))
-    ut.push_back({tx::krev_tekst(t, "type"), tx::tall(t, "turtemperatur"),
-                  tx::krev_tekst(t, "beskrivelse"), tx::krev_tall(t, "smaahus"),
-                  tx::krev_tall(t, "boligblokk")});
+    ut.push_back({tx::krev_tekst(t, "type"), tx::tall(t, "turtemperatur", turtemperatur),
+                  tx::krev_tekst(t, "beskrivelse"), tx::krev_tall(t, "smaahus", spf),
+                  tx::krev_tall(t, "boligblokk", spf)});
   return ut;
 }
 
@@ -140,8 +167,8 @@ Skala tolk_skala(std::string_view tekst) {
   for (const auto& [k, _] : dok) {
     const auto t = tx::krev_under(rot, k.str());
     s.kategorier[std::string(k.str())] = {tx::krev_tekst(t, "navn"),
-                                          tx::krev_tall_liste(t, "grenser", 6),
-                                          tx::tall_liste(t, "arealkorreksjon", 6)};
+                                          tx::krev_tall_liste(t, "grenser", 6, grense),
+                                          tx::tall_liste(t, "arealkorreksjon", 6, arealkorreksjon)};
   }
   return s;
 }
@@ -152,12 +179,13 @@ Vekting tolk_vekting(std::string_view tekst) {
   const auto f = tx::krev_under(rot, "faktor");
   const auto r = tx::krev_under(rot, "regler");
   Vekting v;
-  v.faktor = {tx::krev_tall(f, "elektrisitet"),      tx::krev_tall(f, "fjernvarme"),
-              tx::krev_tall(f, "fjernkjoling"),      tx::krev_tall(f, "biobrensel_lukket"),
-              tx::krev_tall(f, "biobrensel_aapen"),  tx::krev_tall(f, "olje"),
-              tx::krev_tall(f, "gass"),              tx::krev_tall(f, "annet"),
-              tx::krev_tall(f, "eksportert")};
-  v.regler.vedovn_maks_andel_rom = tx::krev_tall(r, "vedovn_maks_andel_rom");
+  const auto faktor = [&](std::string_view nokkel) {
+    return tx::krev_tall(f, nokkel, vektingsfaktor);
+  };
+  v.faktor = {faktor("elektrisitet"),     faktor("fjernvarme"), faktor("fjernkjoling"),
+              faktor("biobrensel_lukket"), faktor("biobrensel_aapen"), faktor("olje"),
+              faktor("gass"),             faktor("annet"),      faktor("eksportert")};
+  v.regler.vedovn_maks_andel_rom = tx::krev_tall(r, "vedovn_maks_andel_rom", andel);
   return v;
 }
 
@@ -165,13 +193,13 @@ namespace {
 
 Tidsrom tolk_tidsrom(const tx::Tabell& tab, std::string_view nokkel) {
   const auto t = tx::krev_under(tab, nokkel);
-  return {static_cast<uint8_t>(tx::krev_heltall(t, "start", 0, 255)),
-          static_cast<uint8_t>(tx::krev_heltall(t, "slutt", 0, 255))};
+  return {static_cast<uint8_t>(tx::krev_heltall(t, "start", 0, 24)),
+          static_cast<uint8_t>(tx::krev_heltall(t, "slutt", 0, 24))};
 }
 
 EffektPost tolk_effekt(const tx::Tabell& rot, std::string_view nokkel) {
   const auto t = tx::krev_under(rot, nokkel);
-  return {tx::krev_tall(t, "effekt"), tx::krev_tall(t, "varmetilskudd")};
+  return {tx::krev_tall(t, "effekt", effekt_per_m2), tx::krev_tall(t, "varmetilskudd", effekt_per_m2)};
 }
 
 }  // namespace
@@ -184,9 +212,11 @@ Normerte tolk_normerte(std::string_view tekst) {
   n.kilde = tx::tekst(rot, "kilde").value_or("");
 
   const auto sp = tx::krev_under(rot, "settpunkt");
-  n.settpunkt = {tx::krev_tall(sp, "oppvarming"), tx::krev_tall(sp, "oppvarming_natt"),
-                 tx::krev_tall(sp, "kjoling"), tx::krev_tall(sp, "ventilasjon_tilluft"),
-                 tx::tall(sp, "ventilasjon_tilluft_kjoling")};
+  n.settpunkt = {tx::krev_tall(sp, "oppvarming", settpunkt),
+                 tx::krev_tall(sp, "oppvarming_natt", settpunkt),
+                 tx::krev_tall(sp, "kjoling", settpunkt),
+                 tx::krev_tall(sp, "ventilasjon_tilluft", settpunkt),
+                 tx::tall(sp, "ventilasjon_tilluft_kjoling", settpunkt)};
 
   const auto dt = tx::krev_under(rot, "driftstid");
   n.driftstid.oppvarming = tolk_tidsrom(dt, "oppvarming");
@@ -195,29 +225,31 @@ Normerte tolk_normerte(std::string_view tekst) {
   n.driftstid.varmtvann = tolk_tidsrom(dt, "varmtvann");
   n.driftstid.personer = tolk_tidsrom(dt, "personer");
   n.driftstid.ventilasjon = tolk_tidsrom(dt, "ventilasjon");
-  n.driftstid.dager_per_uke = static_cast<uint8_t>(tx::heltall(dt, "dager_per_uke", 0, 255).value_or(7));
-  n.driftstid.uker_per_aar = static_cast<uint8_t>(tx::heltall(dt, "uker_per_aar", 0, 255).value_or(52));
+  n.driftstid.dager_per_uke = static_cast<uint8_t>(tx::heltall(dt, "dager_per_uke", 0, 7).value_or(7));
+  n.driftstid.uker_per_aar = static_cast<uint8_t>(tx::heltall(dt, "uker_per_aar", 0, 52).value_or(52));
 
   n.belysning = tolk_effekt(rot, "belysning");
   n.utstyr = tolk_effekt(rot, "utstyr");
   n.varmtvann = tolk_effekt(rot, "varmtvann");
-  n.personer.varmetilskudd = tx::krev_tall(tx::krev_under(rot, "personer"), "varmetilskudd");
+  n.personer.varmetilskudd =
+      tx::krev_tall(tx::krev_under(rot, "personer"), "varmetilskudd", effekt_per_m2);
 
   const auto v = tx::krev_under(rot, "ventilasjon");
-  n.ventilasjon = {tx::krev_tall(v, "luftmengde_driftstid"),
-                   tx::krev_tall(v, "luftmengde_utenfor_driftstid"), tx::krev_tall(v, "sfp"),
-                   tx::krev_tall(v, "temperaturvirkningsgrad"),
-                   tx::krev_tall(v, "frostsikring_virkningsgrad")};
+  n.ventilasjon = {tx::krev_tall(v, "luftmengde_driftstid", luftmengde),
+                   tx::krev_tall(v, "luftmengde_utenfor_driftstid", luftmengde),
+                   tx::krev_tall(v, "sfp", sfp), tx::krev_tall(v, "temperaturvirkningsgrad", andel),
+                   tx::krev_tall(v, "frostsikring_virkningsgrad", andel)};
 
   const auto t = tx::krev_under(rot, "termisk");
-  n.termisk = {tx::krev_tall(t, "varmekapasitet_normalisert"),
-               tx::krev_tall(t, "kuldebroer_normalisert")};
-  n.pumper.effekt_vannbaaren = tx::krev_tall(tx::krev_under(rot, "pumper"), "effekt_vannbaaren");
+  n.termisk = {tx::krev_tall(t, "varmekapasitet_normalisert", kapasitet_normalisert),
+               tx::krev_tall(t, "kuldebroer_normalisert", kuldebro)};
+  n.pumper.effekt_vannbaaren =
+      tx::krev_tall(tx::krev_under(rot, "pumper"), "effekt_vannbaaren", effekt_per_m2);
 
-  n.profil_belysning = tx::tall_liste(rot, "profil_belysning", 24);
-  n.profil_utstyr = tx::tall_liste(rot, "profil_utstyr", 24);
-  n.profil_varmtvann = tx::tall_liste(rot, "profil_varmtvann", 24);
-  n.profil_personer = tx::tall_liste(rot, "profil_personer", 24);
+  n.profil_belysning = tx::tall_liste(rot, "profil_belysning", 24, effekt_per_m2);
+  n.profil_utstyr = tx::tall_liste(rot, "profil_utstyr", 24, effekt_per_m2);
+  n.profil_varmtvann = tx::tall_liste(rot, "profil_varmtvann", 24, effekt_per_m2);
+  n.profil_personer = tx::tall_liste(rot, "profil_personer", 24, effekt_per_m2);
   return n;
 }
 

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "felles/feil.hpp"
+#include "felles/tall.hpp"
 
 namespace lumo::felles::tomlx {
 
@@ -57,9 +60,135 @@ double som_tall(const toml::node& n, const Tabell& tab, std::string_view nokkel)
   feil_type(n, tab, nokkel, "tall");
 }
 
+// How deeply keys, table headers, arrays and inline tables may nest. No description or
+// data file needs more than a handful of levels; the bound keeps a hostile file from
+// driving the parser, the merging and the destruction of the tree into a stack overflow.
+constexpr std::size_t maks_dybde = 32;
+
+// Scans the text the way TOML nests it (header components, dotted-key components,
+// arrays, inline tables; strings and comments skipped) and fails at the first line where
+// the nesting exceeds `maks_dybde`. The scan only needs to be right for valid TOML: on
+// anything else it stays conservative and leaves the message to the parser.
+void sjekk_dybde(std::string_view s) {
+  enum class Modus { linjestart, hode, nokkel, verdi, etter };
+  struct Beholder {
+    char type;           // '[' array or '{' inline table
+    std::size_t dybde;   // depth of its elements (array) or of the table itself
+  };
+  std::vector<Beholder> stabel;
+  Modus modus = Modus::linjestart;
+  std::size_t linje = 1, hode = 0, deler = 0, verdidybde = 0;
+
+  const auto sjekk = [&](std::size_t dybde) {
+    if (dybde > maks_dybde)
+      throw Feil(fmt::format("linje {}: nøkler, tabeller og lister er nestet dypere enn {} nivåer",
+                             linje, maks_dybde));
+  };
+  const auto nokkelbase = [&] { return stabel.empty() ? hode : stabel.back().dybde; };
+  // Skips a string starting at i (a quote); returns the index just past it.
+  const auto hopp_over_streng = [&](std::size_t i) {
+    const char q = s[i];
+    const bool trippel = s.substr(i, 3) == std::string(3, q);
+    std::size_t j = i + (trippel ? 3 : 1);
+    while (j < s.size()) {
+      const char c = s[j];
+      if (c == '\\' && q == '"') {
+        j += 2;
+        continue;
+      }
+      if (c == '\n') {
+        ++linje;
+        if (!trippel) return j;  // unterminated: let the parser report it
+      }
+      if (c == q && (!trippel || s.substr(j, 3) == std::string(3, q))) return j + (trippel ? 3 : 1);
+      ++j;
+    }
+    return j;
+  };
+
+  for (std::size_t i = 0; i < s.size();) {
+    const char c = s[i];
+    if (c == '\n') {
+      ++linje;
+      ++i;
+      if (stabel.empty()) modus = Modus::linjestart;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') {
+      while (i < s.size() && s[i] != '\n') ++i;
+      continue;
+    }
+    if (modus == Modus::linjestart) {
+      if (c == '[') {
+        modus = Modus::hode;
+        deler = 1;
+        i += s.substr(i, 2) == "[[" ? 2 : 1;
+        continue;
+      }
+      modus = Modus::nokkel;
+      deler = 1;
+    }
+    if (c == '"' || c == '\'') {
+      i = hopp_over_streng(i);
+      continue;
+    }
+    switch (modus) {
+      case Modus::hode:
+        if (c == '.') sjekk(++deler);
+        if (c == ']') {
+          hode = deler;
+          modus = Modus::etter;
+        }
+        break;
+      case Modus::nokkel:
+        if (c == '.') sjekk(nokkelbase() + ++deler);
+        if (c == '}' && !stabel.empty() && stabel.back().type == '{') {  // empty inline table
+          stabel.pop_back();
+          modus = Modus::verdi;
+          if (!stabel.empty()) verdidybde = stabel.back().dybde;
+        }
+        if (c == '=') {
+          verdidybde = nokkelbase() + deler;
+          sjekk(verdidybde);
+          modus = Modus::verdi;
+        }
+        break;
+      case Modus::verdi:
+        if (c == '[') {
+          sjekk(++verdidybde);
+          stabel.push_back({'[', verdidybde});
+        } else if (c == '{') {
+          stabel.push_back({'{', verdidybde});
+          modus = Modus::nokkel;
+          deler = 1;
+        } else if ((c == ']' || c == '}') && !stabel.empty() &&
+                   stabel.back().type == (c == ']' ? '[' : '{')) {
+          stabel.pop_back();
+          if (!stabel.empty()) verdidybde = stabel.back().dybde;
+        } else if (c == ',' && !stabel.empty()) {
+          if (stabel.back().type == '{') {
+            modus = Modus::nokkel;
+            deler = 1;
+          } else {
+            verdidybde = stabel.back().dybde;
+          }
+        }
+        break;
+      case Modus::linjestart:
+      case Modus::etter: break;
+    }
+    ++i;
+  }
+}
+
 }  // namespace
 
 toml::table parse(std::string_view tekst) {
+  sjekk_dybde(tekst);
   try {
     return toml::parse(tekst);
   } catch (const toml::parse_error& e) {
@@ -154,6 +283,81 @@ std::optional<std::vector<double>> tall_liste(const Tabell& tab, std::string_vie
   ut.reserve(a->size());
   for (const auto& e : *a) ut.push_back(som_tall(e, tab, nokkel));
   return ut;
+}
+
+// ---------------------------------------------------------------- ranges
+
+namespace {
+
+std::string vis_tall(double v) {
+  // Plain digits read best, but 1e308 or 5e-324 would fill the screen.
+  const double a = std::abs(v);
+  if (a != 0 && (a < 1e-6 || a >= 1e15)) return fmt::format("{:g}", v);
+  return kort(v);
+}
+
+double i_omraade(const toml::node& n, const Tabell& tab, std::string_view nokkel, double v,
+                 const Omraade& o) {
+  if (!innenfor(v, o))
+    feil_ved(&n, tab,
+             fmt::format("«{}» = {} er utenfor gyldig område {}", full_nokkel(tab, nokkel),
+                         vis_tall(v), beskriv(o)));
+  return v;
+}
+
+}  // namespace
+
+std::string beskriv(const Omraade& o) {
+  const std::string enhet = o.enhet.empty() ? "" : fmt::format(" {}", o.enhet);
+  if (o.min_aapen) return fmt::format("over {} til og med {}{}", kort(o.min), kort(o.maks), enhet);
+  return fmt::format("{}–{}{}", kort(o.min), kort(o.maks), enhet);
+}
+
+bool innenfor(double v, const Omraade& o) {
+  return (o.min_aapen ? v > o.min : v >= o.min) && v <= o.maks;
+}
+
+double krev_tall(const Tabell& tab, std::string_view nokkel, const Omraade& omraade) {
+  return krev(tall(tab, nokkel, omraade), tab, nokkel);
+}
+
+std::optional<double> tall(const Tabell& tab, std::string_view nokkel, const Omraade& omraade) {
+  const auto* n = finn(tab, nokkel);
+  if (!n) return std::nullopt;
+  return i_omraade(*n, tab, nokkel, som_tall(*n, tab, nokkel), omraade);
+}
+
+double tall_eller(const Tabell& tab, std::string_view nokkel, double standard,
+                  const Omraade& omraade) {
+  return tall(tab, nokkel, omraade).value_or(standard);
+}
+
+std::optional<std::vector<double>> tall_liste(const Tabell& tab, std::string_view nokkel,
+                                              std::optional<std::size_t> antall,
+                                              const Omraade& omraade) {
+  auto ut = tall_liste(tab, nokkel, antall);
+  if (ut) {
+    const auto& a = *finn(tab, nokkel)->as_array();
+    for (std::size_t i = 0; i < ut->size(); ++i)
+      i_omraade(a[i], tab, fmt::format("{}[{}]", nokkel, i), (*ut)[i], omraade);
+  }
+  return ut;
+}
+
+std::optional<std::vector<double>> tall_liste(const Tabell& tab, std::string_view nokkel,
+                                              std::span<const Omraade> omraader) {
+  auto ut = tall_liste(tab, nokkel, omraader.size());
+  if (ut) {
+    const auto& a = *finn(tab, nokkel)->as_array();
+    for (std::size_t i = 0; i < ut->size(); ++i)
+      i_omraade(a[i], tab, fmt::format("{}[{}]", nokkel, i), (*ut)[i], omraader[i]);
+  }
+  return ut;
+}
+
+std::vector<double> krev_tall_liste(const Tabell& tab, std::string_view nokkel,
+                                    std::optional<std::size_t> antall, const Omraade& omraade) {
+  return krev(tall_liste(tab, nokkel, antall, omraade), tab, nokkel);
 }
 
 std::vector<std::string> tekst_liste(const Tabell& tab, std::string_view nokkel) {

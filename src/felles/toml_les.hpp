@@ -32,6 +32,33 @@ std::string full_nokkel(const Tabell& tab, std::string_view nokkel);
 
 const toml::node* finn(const Tabell& tab, std::string_view nokkel);
 
+// The physical range a number must lie in: min…maks, min itself excluded when `min_aapen`.
+// A value outside is refused with "«nokkel» = v er utenfor gyldig område …", naming the
+// range and its unit.
+struct Omraade {
+  double min = 0;
+  double maks = 0;
+  std::string_view enhet = "";
+  bool min_aapen = false;
+};
+
+// "0.01–10 W/(m²K)", or "over 0 til og med 10 m" when the minimum is excluded.
+std::string beskriv(const Omraade& omraade);
+bool innenfor(double verdi, const Omraade& omraade);
+
+double krev_tall(const Tabell& tab, std::string_view nokkel, const Omraade& omraade);
+std::optional<double> tall(const Tabell& tab, std::string_view nokkel, const Omraade& omraade);
+double tall_eller(const Tabell& tab, std::string_view nokkel, double standard,
+                  const Omraade& omraade);
+std::optional<std::vector<double>> tall_liste(const Tabell& tab, std::string_view nokkel,
+                                              std::optional<std::size_t> antall,
+                                              const Omraade& omraade);
+std::vector<double> krev_tall_liste(const Tabell& tab, std::string_view nokkel,
+                                    std::optional<std::size_t> antall, const Omraade& omraade);
+// Exactly one number per range, each in its own range.
+std::optional<std::vector<double>> tall_liste(const Tabell& tab, std::string_view nokkel,
+                                              std::span<const Omraade> omraader);
+
 double krev_tall(const Tabell& tab, std::string_view nokkel);
 std::optional<double> tall(const Tabell& tab, std::string_view nokkel);
 double tall_eller(const Tabell& tab, std::string_view nokkel, double standard);

@@ -35,9 +35,9 @@ std::optional<Korrigering> klimakorrigering(std::string_view sted, data::Kategor
                                             std::vector<std::string>& merknader) {
   if (er_referanseklima(sted)) return std::nullopt;
   const std::optional<double> faktor = datakilde.klimakorreksjon().faktor(sted, kategori);
-  // A factor of 0, below 0 or not finite in an override table cannot normalise anything
-  // (the grade would come out infinite); it counts as no factor.
-  if (!faktor || !(*faktor > 0) || !std::isfinite(*faktor)) {
+  // A factor outside 0.1–10 in an override table cannot normalise anything (published
+  // factors lie near 1; a factor near 0 makes the grade infinite); it counts as no factor.
+  if (!faktor || !(*faktor >= 0.1 && *faktor <= 10)) {
     merknader.push_back(merknad_uten_faktor(sted));
     return std::nullopt;
   }

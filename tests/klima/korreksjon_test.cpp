@@ -79,9 +79,9 @@ TEST(Klimakorreksjon, UbrukeligFaktorRegnesSomManglende) {
   test::TempKatalog kat;
   test::skriv(kat / "klimakorreksjon.csv",
               "klimasted,fylke,smaahus\nBergen,Vestland,0\nTromsø,Troms,-1.2\nBodø,Nordland,inf\n"
-              "Alta,Finnmark,nan\n");
+              "Alta,Finnmark,nan\nMolde,Møre og Romsdal,1e-300\n");
   const data::Datakilde d{kat.sti};
-  for (const char* sted : {"Bergen", "Tromsø", "Bodø", "Alta"}) {
+  for (const char* sted : {"Bergen", "Tromsø", "Bodø", "Alta", "Molde"}) {
     std::vector<std::string> merknader;
     EXPECT_FALSE(klimakorrigering(sted, data::Kategori::Smaahus, d, budsjett(1000, 0, 0), 100,
                                   merknader))

@@ -392,7 +392,7 @@ TEST_F(Beregn, UgyldigeBeskrivelser) {
        "scenarioet «Feil» gir en ugyldig bygningsbeskrivelse"},
       {"[bygning]\nnavn = \"x\"\nkategori = \"smaahus\"\nbyggeaar = 2000\noppvarmet_bra = 0.0\n"
        "[klima]\n" + epw("oslo.epw") + "\n",
-       "oppvarmet_bra må være større enn null"},
+       "«bygning.oppvarmet_bra» = 0 er utenfor gyldig område 1–10000000 m²"},
   };
   for (const auto& t : tilfeller) {
     skriv(arbeid / "hus.toml", t.tekst);

@@ -117,6 +117,12 @@ LostFlate los_flate(const Flate& flate, const data::Materialer& materialer,
       c += lag.tykkelse * m->rho * m->c;
     }
     u = 1 / (0.17 + r_lag);  // 0.17: inner and outer surface resistances
+    // The same floor as for a given U-value: far thinner conductances would leave the
+    // hourly network to the slow dense solver.
+    if (!(u >= 0.01))
+      throw Feil(fmt::format("lagene i flaten «{}» gir U-verdi {} W/(m²K); gyldig område er "
+                             "0.01–10 W/(m²K)",
+                             flate.navn, kort(u)));
     lagkapasitet = c;
   }
 

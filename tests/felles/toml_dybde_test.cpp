@@ -1,0 +1,98 @@
+// The nesting bound that keeps a hostile TOML text from overflowing the stack.
+#include <gtest/gtest.h>
+
+// GCC 12 warns falsely about "literal" + std::string temporaries (its bug 105329).
+#pragma GCC diagnostic ignored "-Wrestrict"
+
+#include <string>
+
+#include "data/datakilde.hpp"
+#include "felles/feil.hpp"
+#include "felles/toml_les.hpp"
+#include "hjelp.hpp"
+#include "inndata/toml_inn.hpp"
+#include "modell/bygning.hpp"
+
+namespace lumo {
+namespace {
+
+std::string gjentatt(const std::string& del, std::size_t n, const std::string& skille = ".") {
+  std::string ut;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) ut += skille;
+    ut += del;
+  }
+  return ut;
+}
+
+std::string feil_fra(const std::string& tekst) {
+  try {
+    felles::tomlx::parse(tekst);
+  } catch (const felles::Feil& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(TomlDybde, DypeNoklerOgTabellerAvvisesMedLinje) {
+  const std::string dyp = gjentatt("a", 50000);
+  const struct {
+    std::string tekst;
+    std::string linje;
+  } tilfeller[] = {
+      {"x = 1\n" + dyp + " = 1\n", "linje 2"},
+      {"[" + dyp + "]\n", "linje 1"},
+      {"[[" + dyp + "]]\n", "linje 1"},
+      {"# kommentar\n\n[" + gjentatt("b", 20) + "]\n" + gjentatt("c", 20) + " = 1\n", "linje 4"},
+      {"a = { " + gjentatt("b", 40) + " = 1 }\n", "linje 1"},
+      {"a = " + std::string(300, '[') + std::string(300, ']') + "\n", "linje 1"},
+      {"a = " + gjentatt("{ b = ", 300, "") + "1" + std::string(300, '}') + "\n", "linje 1"},
+      {dyp, "linje 1"},  // no "=": still refused before the parser sees it
+  };
+  for (const auto& t : tilfeller) {
+    const std::string melding = feil_fra(t.tekst);
+    EXPECT_NE(melding.find(t.linje + ": nøkler, tabeller og lister er nestet dypere enn 32 nivåer"),
+              std::string::npos)
+        << t.tekst.substr(0, 60) << " → " << melding;
+  }
+}
+
+TEST(TomlDybde, VanligeFilerGaarIgjennom) {
+  const std::string tilfeller[] = {
+      "[[scenario]]\n[scenario.endringer]\n[[scenario.endringer.sone]]\n"
+      "[[scenario.endringer.sone.flate]]\n[[scenario.endringer.sone.flate.lag]]\nx.y = 1\n",
+      "a = \"" + gjentatt("a", 1000) + "\"\n",                    // dots inside a string
+      "'" + gjentatt("a", 100) + "' = 1\n",                       // a quoted key
+      "a = [" + gjentatt("1.5", 1000, ", ") + "]\n",              // floats in an array
+      "a = \"\"\"\n" + gjentatt("x", 100) + "\n\"\"\"\nb.c = 1\n",  // multi-line string
+      "a = {}\nb = { c = [1.5, 2.5], d = { e = 1 } }\n" + gjentatt("f", 30) + " = 2\n",
+      "a = [\n  1.5, # " + gjentatt("k", 100) + "\n  2.5,\n]\n",
+  };
+  for (const auto& t : tilfeller) EXPECT_EQ(feil_fra(t), "") << t.substr(0, 80);
+}
+
+// Every reader of TOML files goes through the bound: description, supplement, data file.
+TEST(TomlDybde, HverLeserAvviserDypNesting) {
+  test::TempKatalog kat;
+  const std::string dyp = "[" + gjentatt("a", 50000) + "]\n";
+  test::skriv(kat / "bygning.toml", dyp);
+  test::skriv(kat / "tillegg.toml", dyp);
+  test::skriv(kat / "vekting.toml", dyp);
+  const auto melding = [](auto&& f) -> std::string {
+    try {
+      f();
+    } catch (const felles::Feil& e) {
+      return felles::feilrapport(e);
+    }
+    return "";
+  };
+  for (const std::string& m :
+       {melding([&] { modell::les_bygning(kat / "bygning.toml"); }),
+        melding([&] { inndata::les_tillegg(kat / "tillegg.toml"); }),
+        melding([&] { data::Datakilde{kat.sti}.vekting(); })})
+    EXPECT_NE(m.find("linje 1: nøkler, tabeller og lister er nestet dypere"), std::string::npos)
+        << m;
+}
+
+}  // namespace
+}  // namespace lumo
