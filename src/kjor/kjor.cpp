@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "kjor/endelig.hpp"
 #include "klima/korreksjon.hpp"
 #include "klima/tmy.hpp"
 #include "modell/kontroll/kontroll.hpp"
@@ -100,8 +101,9 @@ Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& d
                                     lost.korreksjonsareal);
   const auto effekt = systemer::effektbehov(timeserie, oppsett);
 
-  // 13. The result, with its own copy of the description.
-  return Resultat{
+  // 13. The result, with its own copy of the description, refused when anything in it
+  // is not a number a building can have.
+  Resultat resultat{
       .bygning = bygning,
       .lost = std::move(lost),
       .energikarakter = std::move(karakter),
@@ -116,6 +118,8 @@ Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& d
       .varmetapsbudsjett = varmetap,
       .effektbehov = effekt,
   };
+  sjekk_resultat(resultat);
+  return resultat;
 }
 
 void skriv_sammendrag(std::ostream& ut, const Resultat& r, const Scenarioresultater& scenarioer) {

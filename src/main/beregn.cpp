@@ -52,11 +52,14 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
 
   // 7. The main alternative.
   logg << fmt::format("Beregner {} …\n", bygning.bygning.navn);
-  const auto kjor_alternativ = [&](const modell::Bygning& alternativ) {
-    return kjor::kjor_med_klima(alternativ, dk, modell::lost::Lost::fra(alternativ, dk), klima.vaerdata,
-                                klima.klimasted, klima.er_referanse);
+  // Any failure names the alternative it belongs to.
+  const auto kjor_alternativ = [&](const modell::Bygning& alternativ, const std::string& hva) {
+    return felles::med_kontekst(fmt::format("beregner {}", hva), [&] {
+      return kjor::kjor_med_klima(alternativ, dk, modell::lost::Lost::fra(alternativ, dk),
+                                  klima.vaerdata, klima.klimasted, klima.er_referanse);
+    });
   };
-  kjor::Resultat resultat = kjor_alternativ(bygning);
+  kjor::Resultat resultat = kjor_alternativ(bygning, fmt::format("«{}»", bygning.bygning.navn));
 
   // 8. The scenarios, each merged onto the description.
   kjor::Scenarioresultater scenarioer;
@@ -64,7 +67,8 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
     for (const auto& scenario : bygning.scenario) {
       logg << fmt::format("Beregner scenario «{}» …\n", scenario.navn);
       scenarioer.emplace_back(scenario.navn,
-                              kjor_alternativ(inndata::slaa_sammen_scenario(bygning, scenario)));
+                              kjor_alternativ(inndata::slaa_sammen_scenario(bygning, scenario),
+                                              fmt::format("scenario «{}»", scenario.navn)));
     }
   }
 
