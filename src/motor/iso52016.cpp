@@ -369,14 +369,29 @@ bool ventilasjon_kan_elimineres(const Lost& lost) {
          (!lost.lufting || ok(lost.maks_luftmengde));
 }
 
+// Whether the year's network can go through the element chains (see `kan_loses_raskt`).
+bool rask_mulig(const Lost& lost, const Aarsgrunnlag& g) {
+  return ventilasjon_kan_elimineres(lost) && kan_elimineres(g.deler, g.c_z, g.h_inf);
+}
+
 }  // namespace
+
+bool kan_loses_raskt(const Lost& lost) {
+  Aarsgrunnlag g;
+  for (const LostFlate& flate : lost.flater) {
+    g.deler.push_back(lag_del(flate, g.n));
+    g.n += g.deler.back().antall_noder;
+  }
+  g.c_z = lost.innvendig_varmekapasitet * lost.oppvarmet_bra;
+  g.h_inf = infiltrasjon(lost);
+  return rask_mulig(lost, g);
+}
 
 Timeserie simuler(const Lost& lost, const klima::Vaerdata& vaer, Tilleggsvarme tillegg,
                   Losemetode metode) {
   sjekk_vaerdata(vaer);
   const Aarsgrunnlag g = aarsgrunnlag(lost, vaer);
-  if (metode == Losemetode::rask && ventilasjon_kan_elimineres(lost) &&
-      kan_elimineres(g.deler, g.c_z, g.h_inf)) {
+  if (metode == Losemetode::rask && rask_mulig(lost, g)) {
     Kjedeloser loser{elimineringsgrunnlag(g.deler, g.n)};
     return kjor(lost, vaer, tillegg, g, loser);
   }

@@ -48,6 +48,10 @@ struct Timeserie {
 // solves the whole dense system with `lin::los` every time (cubic; for checking).
 enum class Losemetode { rask, referanse };
 
+// Whether `simuler` can take the fast path for this model. Every description that passes
+// the input checks can; only degenerate models built in code fall back to the dense solver.
+bool kan_loses_raskt(const modell::lost::Lost& lost);
+
 // Two warm-up passes over the first 14 days, then the recorded year.
 // Fails with "singulær matrise i timesberegningen (rad N)" when a system is singular.
 Timeserie simuler(const modell::lost::Lost& lost, const klima::Vaerdata& vaer,
