@@ -31,6 +31,33 @@ Klimavalg hent_klima(const modell::Bygning& bygning) {
   return valg;
 }
 
+std::optional<std::string> klimaendring_merknad(const modell::Bygning& hoved,
+                                                const modell::Bygning& scenario,
+                                                std::string_view scenarionavn,
+                                                std::string_view klimasted) {
+  const auto& a = hoved.klima;
+  const auto& b = scenario.klima;
+  if (a.epw == b.epw && a.kommune == b.kommune && a.posisjon == b.posisjon) return std::nullopt;
+  return fmt::format(
+      "Scenarioet «{}» endrer klimafil, kommune eller posisjon under [klima]. Alle alternativer "
+      "beregnes med det samme klimaåret ({}), så denne endringen er ikke brukt.",
+      scenarionavn, klimasted);
+}
+
+std::vector<std::string> vaermerknader(const klima::Vaerdata& v) {
+  std::vector<std::string> ut;
+  if (v.timer_med_uleste_felt > 0)
+    ut.push_back(fmt::format("Klimafilen har {} timer med felt som ikke kunne leses som tall; de "
+                             "er regnet som 0. Kontroller klimafilen.",
+                             v.timer_med_uleste_felt));
+  if (v.timer_uten_temperatur > 0)
+    ut.push_back(fmt::format("Klimafilen har {} timer med lufttemperatur 99,9 °C, som i EPW-formatet "
+                             "betyr manglende verdi; verdien er brukt som den står. Kontroller "
+                             "klimafilen.",
+                             v.timer_uten_temperatur));
+  return ut;
+}
+
 motor::Tilleggsvarme tilleggsvarme(const modell::lost::Lost& lost,
                                    const systemer::Systemoppsett& oppsett) {
   const double dager = modell::lost::driftsdager(lost.driftstider.dager_per_uke, lost.driftstider.uker_per_aar);
@@ -72,6 +99,9 @@ Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& d
         "Sett `kommune` under [klima] for å velge et annet.",
         klimasted, nord, ost, km));
   }
+
+  // Hours of the weather year the reader could not take at face value.
+  for (auto& m : vaermerknader(vaerdata)) merknader.push_back(std::move(m));
 
   // 4. The model check's findings travel with the result.
   for (const auto& mangel : modell::kontroller(bygning)) merknader.push_back(mangel.melding);

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "data/datakilde.hpp"
 #include "kjor/filnavn.hpp"
@@ -22,6 +25,16 @@ struct Klimavalg {
 // The weather year of a description: its EPW file, else its municipality, else the
 // municipality nearest its position, else Oslo, from the climate archive.
 Klimavalg hent_klima(const modell::Bygning& bygning);
+
+// The note for a scenario whose [klima] changes the weather year (file, municipality or
+// position): the year is fetched once and shared by all alternatives. None otherwise.
+std::optional<std::string> klimaendring_merknad(const modell::Bygning& hoved,
+                                                const modell::Bygning& scenario,
+                                                std::string_view scenarionavn,
+                                                std::string_view klimasted);
+
+// Notes on hours of the weather year the reader took as they stand.
+std::vector<std::string> vaermerknader(const klima::Vaerdata& vaerdata);
 
 // Runs one alternative from its resolved model to the assembled result.
 Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& dk,

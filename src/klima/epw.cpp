@@ -32,6 +32,14 @@ double tall(std::string_view felt) {
   return v && std::isfinite(*v) ? *v : 0;
 }
 
+// The same, clearing `lest` when the field did not parse.
+double tall(std::string_view felt, bool& lest) {
+  const auto v = felles::tolk_tall(trim(felt));
+  if (v && std::isfinite(*v)) return *v;
+  lest = false;
+  return 0;
+}
+
 // Splits at every comma into `felt` (reused between lines to spare allocations).
 void del(std::string_view linje, std::vector<std::string_view>& felt) {
   felt.clear();
@@ -59,11 +67,28 @@ bool neste_linje(std::string_view tekst, std::size_t& pos, std::string_view& lin
 
 double straaling(double v) { return v < 9999 ? (v < 0 ? 0 : v) : 0; }
 
+// A device, a pipe or a directory named as the weather file would be read until memory
+// runs out or block forever; a year of hourly records is never anywhere near this size.
+void sjekk_klimafil(const std::filesystem::path& sti) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(sti, ec);
+  if (ec || !std::filesystem::exists(status)) return;  // les_fil names the system's error
+  if (!std::filesystem::is_regular_file(status))
+    throw felles::Feil("er ikke en vanlig fil; oppgi en EPW-fil");
+  const auto storrelse = std::filesystem::file_size(sti, ec);
+  if (!ec && storrelse > maks_epw_storrelse)
+    throw felles::Feil(fmt::format("filen er {} MB; en EPW-fil med ett års timeverdier er høyst {} MB",
+                                   storrelse / 1000000, maks_epw_storrelse / 1000000));
+}
+
 }  // namespace
 
 Vaerdata Vaerdata::fra_fil(const std::filesystem::path& sti) {
-  const auto tekst = felles::erstatt_ugyldig_utf8(felles::med_kontekst(
-      fmt::format("leser {}", sti.string()), [&] { return felles::les_fil(sti); }));
+  const auto tekst = felles::erstatt_ugyldig_utf8(
+      felles::med_kontekst(fmt::format("leser {}", sti.string()), [&] {
+        sjekk_klimafil(sti);
+        return felles::les_fil(sti);
+      }));
   return felles::med_kontekst(fmt::format("tolker {}", sti.string()),
                               [&] { return fra_tekst(tekst); });
 }
@@ -103,15 +128,19 @@ Vaerdata Vaerdata::fra_tekst(std::string_view tekst) {
     if (trim(linje).empty()) continue;
     del(linje, felt);
     if (felt.size() < 22) continue;
-    v.temperatur.push_back(tall(felt[6]));
-    v.relativ_fuktighet.push_back(tall(felt[8]));
-    const double ir = tall(felt[12]);
+    bool lest = true;
+    const double temperatur = tall(felt[6], lest);
+    v.temperatur.push_back(temperatur);
+    v.relativ_fuktighet.push_back(tall(felt[8], lest));
+    const double ir = tall(felt[12], lest);
     v.himmelstraaling.push_back(ir < 9999 ? ir : 0);
-    v.globalstraaling.push_back(straaling(tall(felt[13])));
-    v.direktestraaling.push_back(straaling(tall(felt[14])));
-    v.diffusstraaling.push_back(straaling(tall(felt[15])));
-    const double vind = tall(felt[21]);
+    v.globalstraaling.push_back(straaling(tall(felt[13], lest)));
+    v.direktestraaling.push_back(straaling(tall(felt[14], lest)));
+    v.diffusstraaling.push_back(straaling(tall(felt[15], lest)));
+    const double vind = tall(felt[21], lest);
     v.vind.push_back(vind < 999 ? vind : 0);
+    if (!lest) ++v.timer_med_uleste_felt;
+    if (temperatur == 99.9) ++v.timer_uten_temperatur;
     ++timer;
   }
 

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lumo::klima {
+
+// The largest weather file read: a real EPW year is about 1.5 MB.
+inline constexpr std::uintmax_t maks_epw_storrelse = 50'000'000;
 
 // Hours of the year; hour 0 is the first hour of 1 January, the year has no leap day.
 inline constexpr std::size_t timer_per_aar = 8760;
@@ -42,7 +46,13 @@ struct Vaerdata {
   std::vector<double> himmelstraaling;     // horizontal infrared from the sky
   std::vector<double> vind;                // wind speed, m/s
 
-  // Reads an EPW file. Errors: "leser <sti>" over the system's message, or
+  // Hours the reader took as they stand, counted for a note: a field that did not parse
+  // (read as 0), and the dry-bulb temperature 99.9 °C, the format's missing-value marker.
+  std::size_t timer_med_uleste_felt = 0;
+  std::size_t timer_uten_temperatur = 0;
+
+  // Reads an EPW file. Errors: "leser <sti>" over the system's message (or over "er ikke
+  // en vanlig fil" or a size above `maks_epw_storrelse`), or
   // "tolker <sti>" over the parse error.
   static Vaerdata fra_fil(const std::filesystem::path& sti);
 

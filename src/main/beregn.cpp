@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <iostream>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -46,31 +47,49 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   // 5. A building imported from a BIM model would get its generated description written
   // here; this version reads descriptions only (`les_modell` refuses model files).
 
+  // Every alternative is merged and resolved before the climate is fetched, so that a
+  // mistake in the description is reported before a download can fail.
+  struct Alternativ {
+    std::string navn;  // empty for the main alternative
+    std::string hva;   // "«bygning»" or "scenario «navn»", for messages
+    modell::Bygning bygning;
+    modell::lost::Lost lost;
+  };
+  std::vector<Alternativ> alternativer;
+  const auto legg_til = [&](std::string navn, std::string hva, modell::Bygning b) {
+    auto lost = felles::med_kontekst(fmt::format("beregner {}", hva),
+                                     [&] { return modell::lost::Lost::fra(b, dk); });
+    alternativer.push_back({std::move(navn), std::move(hva), std::move(b), std::move(lost)});
+  };
+  legg_til("", fmt::format("«{}»", bygning.bygning.navn), bygning);
+  if (!arg.uten_scenarier)
+    for (const auto& scenario : bygning.scenario)
+      legg_til(scenario.navn, fmt::format("scenario «{}»", scenario.navn),
+               inndata::slaa_sammen_scenario(bygning, scenario));
+
   // 6. One weather year for every alternative.
   logg << "Henter klimadata …\n";
   const kjor::Klimavalg klima = kjor::hent_klima(bygning);
 
-  // 7. The main alternative.
-  logg << fmt::format("Beregner {} …\n", bygning.bygning.navn);
-  // Any failure names the alternative it belongs to.
-  const auto kjor_alternativ = [&](const modell::Bygning& alternativ, const std::string& hva) {
-    return felles::med_kontekst(fmt::format("beregner {}", hva), [&] {
-      return kjor::kjor_med_klima(alternativ, dk, modell::lost::Lost::fra(alternativ, dk),
-                                  klima.vaerdata, klima.klimasted, klima.er_referanse);
-    });
-  };
-  kjor::Resultat resultat = kjor_alternativ(bygning, fmt::format("«{}»", bygning.bygning.navn));
-
-  // 8. The scenarios, each merged onto the description.
+  // 7–8. The main alternative, then the scenarios; any failure names the alternative.
+  std::optional<kjor::Resultat> hoved;
   kjor::Scenarioresultater scenarioer;
-  if (!arg.uten_scenarier) {
-    for (const auto& scenario : bygning.scenario) {
-      logg << fmt::format("Beregner scenario «{}» …\n", scenario.navn);
-      scenarioer.emplace_back(scenario.navn,
-                              kjor_alternativ(inndata::slaa_sammen_scenario(bygning, scenario),
-                                              fmt::format("scenario «{}»", scenario.navn)));
+  for (auto& alt : alternativer) {
+    logg << (alt.navn.empty() ? fmt::format("Beregner {} …\n", bygning.bygning.navn)
+                              : fmt::format("Beregner scenario «{}» …\n", alt.navn));
+    auto r = felles::med_kontekst(fmt::format("beregner {}", alt.hva), [&] {
+      return kjor::kjor_med_klima(alt.bygning, dk, std::move(alt.lost), klima.vaerdata,
+                                  klima.klimasted, klima.er_referanse);
+    });
+    if (alt.navn.empty()) {
+      hoved = std::move(r);
+    } else {
+      if (auto m = kjor::klimaendring_merknad(bygning, alt.bygning, alt.navn, klima.klimasted))
+        hoved->merknader.push_back(std::move(*m));
+      scenarioer.emplace_back(alt.navn, std::move(r));
     }
   }
+  kjor::Resultat& resultat = *hoved;
 
   // 9. The output files.
   rapport::json_ut::skriv(resultat, katalog / "resultat.json");

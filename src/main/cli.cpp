@@ -114,7 +114,12 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
       ->check(CLI::Validator(
           [](std::string& s) {
             const auto v = felles::tolk_tall(s);
-            return v && std::isfinite(*v) ? std::string() : "«" + s + "» er ikke et desimaltall";
+            if (!v || !std::isfinite(*v)) return "«" + s + "» er ikke et desimaltall";
+            // The same range as a description's heated BRA: below 1 m² the area
+            // correction k/A runs off to infinity.
+            if (!(*v >= 1 && *v <= 1e7))
+              return "«" + s + "» er utenfor gyldig område 1–10000000 m²";
+            return std::string();
           },
           "", "desimaltall"));
 

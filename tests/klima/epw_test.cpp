@@ -242,6 +242,44 @@ TEST(Epw, FraFil) {
             (std::vector<std::string>{"tolker " + sti.string(), "EPW inneholder 100 timer, forventet 8760"}));
 }
 
+// Only a regular file of a size a weather year can have is read: a device or a directory
+// would be read until memory runs out, and so would a huge file.
+TEST(Epw, BareVanligeFilerAvRimeligStorrelse) {
+  TempKatalog tmp;
+  const auto stor = tmp / "stor.epw";
+  test::skriv(stor, "");
+  std::filesystem::resize_file(stor, maks_epw_storrelse + 1);  // sparse: costs no disk
+  for (const auto& [sti, melding] :
+       {std::pair{std::filesystem::path("/dev/zero"), std::string("er ikke en vanlig fil; oppgi en EPW-fil")},
+        std::pair{tmp.sti, std::string("er ikke en vanlig fil; oppgi en EPW-fil")},
+        std::pair{stor, std::string("filen er 50 MB; en EPW-fil med ett års timeverdier er høyst 50 MB")}}) {
+    const auto k = kjede([&] { Vaerdata::fra_fil(sti); });
+    ASSERT_EQ(k.size(), 2u);
+    EXPECT_EQ(k[0], "leser " + sti.string());
+    EXPECT_EQ(k[1], melding);
+  }
+}
+
+// Unparsed fields read as 0 and the missing-value marker 99.9 °C stay as the format reads
+// them, but are counted for the run's note.
+TEST(Epw, TellerUlesteOgManglendeTimer) {
+  const auto v0 = Vaerdata::fra_tekst(epw(timer_per_aar));
+  EXPECT_EQ(v0.timer_med_uleste_felt, 0u);
+  EXPECT_EQ(v0.timer_uten_temperatur, 0u);
+
+  std::string t = hode();
+  for (std::size_t i = 0; i < timer_per_aar; ++i) {
+    std::string r = rad(i < 3 ? 99.9 : 5.0);
+    if (i == 10 || i == 11) r.replace(r.find(",300,"), 5, ",x,");  // unreadable sky radiation
+    t += r + "\n";
+  }
+  const auto v = Vaerdata::fra_tekst(t);
+  EXPECT_EQ(v.timer_med_uleste_felt, 2u);
+  EXPECT_EQ(v.timer_uten_temperatur, 3u);
+  EXPECT_EQ(v.temperatur[0], 99.9);
+  EXPECT_EQ(v.himmelstraaling[10], 0);
+}
+
 // The real files next to the project, with their quirks: CRLF, a geohash for the WMO
 // field, "1" as time zone, blanks around the elevation, a Latin-1 place name,
 // LF and a quoted comment with commas (Bergen).

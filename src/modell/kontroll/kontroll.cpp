@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <set>
+#include <string_view>
+
 #include "felles/tall.hpp"
 
 namespace lumo::modell {
@@ -21,6 +24,15 @@ double kjellervegger(const Bygning& b) {
   for (const Flate& f : b.flate)
     if (f.type == FlateType::vegg && f.mot == Mot::grunn) a += f.areal;
   return a;
+}
+
+// Names used more than once in one list, each once, as "«navn» i [[liste]]".
+template <class T>
+void doble_navn(const std::vector<T>& liste, std::string_view tabell, std::vector<std::string>& ut) {
+  std::set<std::string_view> sett, meldt;
+  for (const T& e : liste)
+    if (!sett.insert(e.navn).second && meldt.insert(e.navn).second)
+      ut.push_back(fmt::format("«{}» i [[{}]]", e.navn, tabell));
 }
 
 }  // namespace
@@ -69,6 +81,24 @@ std::vector<Mangel> kontroller(const Bygning& b) {
                               "av varmebalansen.",
                               felles::fast(a, 0)),
                   "sone"});
+
+  // A supplement or scenario matches entries by name and changes only the first of equals.
+  std::vector<std::string> doble;
+  doble_navn(b.flate, "flate", doble);
+  for (const Sone& sone : b.sone) doble_navn(sone.flate, "sone.flate", doble);
+  doble_navn(b.sone, "sone", doble);
+  doble_navn(b.vindu, "vindu", doble);
+  doble_navn(b.kuldebroer.liste, "kuldebroer.liste", doble);
+  doble_navn(b.scenario, "scenario", doble);
+  if (!doble.empty()) {
+    std::string liste;
+    for (const auto& d : doble) liste += (liste.empty() ? "" : ", ") + d;
+    ut.push_back({fmt::format("Samme navn er brukt for flere oppføringer: {}. En tilleggsfil eller "
+                              "et scenario endrer bare den første oppføringen med et navn; gi hver "
+                              "oppføring sitt eget navn.",
+                              liste),
+                  "navn"});
+  }
 
   if (import)
     ut.push_back({"Modellen er importert og ikke gjennomgått. Kontroller arealer, himmelretninger "

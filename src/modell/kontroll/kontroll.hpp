@@ -17,7 +17,8 @@ struct Mangel {
 };
 
 // The findings in a fixed order: placeholder year, air tightness, heat source, climate
-// place, ventilation, buried walls without a zone, unreviewed import.
+// place, ventilation, buried walls without a zone, names used twice in one list,
+// unreviewed import.
 std::vector<Mangel> kontroller(const Bygning& bygning);
 
 }  // namespace lumo::modell

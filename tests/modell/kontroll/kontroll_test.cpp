@@ -148,3 +148,31 @@ TEST(Kontroll, AlleSjuFunnMedFullTekst) {
 
 }  // namespace
 }  // namespace lumo::modell
+
+namespace lumo::modell {
+namespace {
+
+// A supplement changes only the first of two entries with one name, so the check names
+// every name used twice, once, with its list; equal names in different lists are fine.
+TEST(Kontroll, DobleNavnNevnesEnGang) {
+  Bygning b = beskrevet();
+  for (const char* navn : {"Vegg", "Tak", "Vegg", "Vegg"})
+    b.flate.push_back(grunnvegg(navn, FlateType::vegg, 1, Mot::ute));
+  Vindu v;
+  v.navn = "Tak";
+  b.vindu = {v, v};
+  Sone s;
+  s.navn = "Garasje";
+  s.flate = {grunnvegg("Port", FlateType::vegg, 1, Mot::ute), grunnvegg("Port", FlateType::vegg, 1, Mot::ute)};
+  b.sone = {s};
+  const auto funn = kontroller(b);
+  ASSERT_EQ(funn.size(), 1u);
+  EXPECT_EQ(funn[0].felt, "navn");
+  EXPECT_EQ(funn[0].melding,
+            "Samme navn er brukt for flere oppføringer: «Vegg» i [[flate]], «Port» i "
+            "[[sone.flate]], «Tak» i [[vindu]]. En tilleggsfil eller et scenario endrer bare den "
+            "første oppføringen med et navn; gi hver oppføring sitt eget navn.");
+}
+
+}  // namespace
+}  // namespace lumo::modell

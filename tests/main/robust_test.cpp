@@ -1,0 +1,172 @@
+// Hostile and careless input, end to end: every case ends in an error that names what the
+// user wrote (or in a note), never in a crash, a `null` or a grade computed from nonsense.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "felles/fil.hpp"
+#include "hjelp.hpp"
+#include "klima/syntetisk.hpp"
+
+namespace lumo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string gjentatt(const std::string& del, std::size_t n) {
+  std::string ut;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) ut += ".";
+    ut += del;
+  }
+  return ut;
+}
+
+// The synthetic year with the dry-bulb field of some hours replaced.
+std::string vaer(const std::vector<std::pair<std::size_t, std::string>>& endringer = {}) {
+  std::string t = klima::syntetisk_epw(klima::SyntetiskSted{});
+  for (const auto& [time, verdi] : endringer) {
+    std::size_t pos = 0;
+    for (std::size_t l = 0; l < 8 + time; ++l) pos = t.find('\n', pos) + 1;
+    std::size_t felt = pos;
+    for (int i = 0; i < 6; ++i) felt = t.find(',', felt) + 1;
+    t.replace(felt, t.find(',', felt) - felt, verdi);
+  }
+  return t;
+}
+
+std::string hus(const std::string& mer = "", const std::string& klima = "epw = \"vaer.epw\"") {
+  return "[bygning]\nnavn = \"Hus\"\nkategori = \"smaahus\"\nbyggeaar = 1987\n"
+         "oppvarmet_bra = 120.0\n\n[klima]\n" + klima + "\n\n"
+         "[[flate]]\nnavn = \"Vegg\"\ntype = \"vegg\"\nareal = 110.0\nu_verdi = 0.3\n\n"
+         "[[flate]]\nnavn = \"Tak\"\ntype = \"tak\"\nareal = 70.0\nu_verdi = 0.2\n\n"
+         "[[vindu]]\nnavn = \"V1\"\nareal = 2.0\nantall = 6.0\norientering = 180.0\n\n" + mer;
+}
+
+std::string innebygd(const std::string& navn) {
+  return les(fs::path(LUMO_TESTDATA).parent_path().parent_path() / "src" / "data" / "innebygd" / navn);
+}
+
+std::string erstatt(std::string tekst, const std::string& fra, const std::string& til) {
+  const auto pos = tekst.find(fra);
+  if (pos == std::string::npos) return tekst + "\n# mangler: " + fra;
+  return tekst.replace(pos, fra.size(), til);
+}
+
+struct Tilfelle {
+  std::string navn;
+  std::string beskrivelse;                      // hus.toml
+  std::vector<std::pair<std::string, std::string>> filer;  // further files (relative path, text)
+  std::vector<std::string> argumenter;          // after "beregn hus.toml --ingen-pdf"
+  int status;
+  std::vector<std::string> forventet;           // each in standard error
+  std::string vaerdata = vaer();
+};
+
+std::vector<Tilfelle> tilfeller() {
+  const std::string dyp = "[" + gjentatt("a", 50000) + "]\n";
+  const std::string varmepumpe = "[[oppvarming.kilde]]\ntype = \"luft_luft_vp\"\nandel_rom = 0.6\n";
+  return {
+      {"dyp_beskrivelse", dyp, {}, {}, 1, {"tolker hus.toml", "linje 1: nøkler, tabeller og lister er nestet dypere enn 32 nivåer"}},
+      {"dyp_tillegg", hus(), {{"t.toml", dyp}}, {"-t", "t.toml"}, 1, {"tolker t.toml", "nestet dypere"}},
+      {"dyp_datafil", hus(), {{"data/vekting.toml", dyp}}, {}, 1, {"vekting.toml", "nestet dypere"}},
+      {"vindu_negativt_areal", erstatt(hus(), "areal = 2.0", "areal = -50"), {}, {}, 1,
+       {"«vindu[0].areal» = -50 er utenfor gyldig område 0.01–1000000 m²", "linje 24, kolonne 9"}},
+      {"vindu_antall_null", hus("[[vindu]]\nnavn = \"V2\"\nareal = 1\nantall = 0\n"), {}, {}, 1,
+       {"«vindu[1].antall» = 0 er utenfor gyldig område 1–100000"}},
+      {"negativ_u_verdi", erstatt(hus(), "u_verdi = 0.3", "u_verdi = -5"), {}, {}, 1,
+       {"«flate[0].u_verdi» = -5 er utenfor gyldig område 0.01–10 W/(m²K)"}},
+      {"u_verdi_null", erstatt(hus(), "u_verdi = 0.3", "u_verdi = 0"), {}, {}, 1,
+       {"«flate[0].u_verdi» = 0 er utenfor"}},
+      {"varmepumpe_spf_null", hus(varmepumpe + "spf = 0\n"), {}, {}, 1,
+       {"«oppvarming.kilde[0].spf» = 0 er utenfor gyldig område 0.1–20"}},
+      {"negativ_vekting", hus(), {{"data/vekting.toml", erstatt(innebygd("vekting.toml"), "elektrisitet = 1.0", "elektrisitet = -1.0")}},
+       {}, 1, {"vekting.toml", "«faktor.elektrisitet» = -1 er utenfor gyldig område 0–10"}},
+      {"lambda_null", hus(), {{"data/materialer.toml", erstatt(innebygd("materialer.toml"), "lambda = 0.034", "lambda = 0")}},
+       {}, 1, {"materialer.toml", ".lambda» = 0 er utenfor gyldig område 0.001–500 W/(m·K)"}},
+      {"negativ_varmekapasitet", hus("[drift]\ninnvendig_varmekapasitet = -1e6\n"), {}, {}, 1,
+       {"«drift.innvendig_varmekapasitet» = -1000000 er utenfor gyldig område 0–1000000 J/(m²K)"}},
+      {"psi_enorm", hus("[kuldebroer]\nliste = [{ navn = \"K\", psi = 1e308, lengde = 10 }]\n"), {}, {}, 1,
+       {"«kuldebroer.liste[0].psi» = 1e+308 er utenfor gyldig område -1–5 W/(m·K)"}},
+      {"bra_subnormal", erstatt(hus(), "oppvarmet_bra = 120.0", "oppvarmet_bra = 5e-324"), {}, {}, 1,
+       {"«bygning.oppvarmet_bra» = 4.94066e-324 er utenfor gyldig område 1–10000000 m²"}},
+      {"negativ_n50", hus("[infiltrasjon]\nn50 = -2\n"), {}, {}, 1, {"«infiltrasjon.n50» = -2 er utenfor"}},
+      {"negativ_luftmengde", hus("[ventilasjon]\ntype = \"balansert\"\nluftmengde = -1\n"), {}, {}, 1,
+       {"«ventilasjon.luftmengde» = -1 er utenfor"}},
+      {"scenario_negativ_u", hus("[[scenario]]\nnavn = \"Tiltak\"\n[scenario.endringer]\nflate = [{ navn = \"Vegg\", u_verdi = -1 }]\n"),
+       {}, {}, 1, {"scenarioet «Tiltak» gir en ugyldig bygningsbeskrivelse", "«flate[0].u_verdi» = -1 er utenfor"}},
+      {"tillegg_negativt_areal", hus(), {{"t.toml", "[[vindu]]\nnavn = \"V1\"\nareal = -3\n"}}, {"-t", "t.toml"}, 1,
+       {"tilleggsfilen gir en ugyldig bygningsbeskrivelse", "«vindu[0].areal» = -3 er utenfor"}},
+      {"epw_uendelig_temperatur", hus(), {}, {}, 1,
+       {"beregner «Hus»", "resultatet er ugyldig"}, vaer({{100, "1e200"}})},
+      {"epw_enhet", hus("", "epw = \"/dev/zero\""), {}, {}, 1, {"leser /dev/zero", "er ikke en vanlig fil"}},
+      {"epw_katalog", hus("", "epw = \".\""), {}, {}, 1, {"er ikke en vanlig fil"}},
+      {"scenario_endrer_klima", hus("[[scenario]]\nnavn = \"Bergen\"\n[scenario.endringer.klima]\nkommune = \"Bergen\"\n"),
+       {}, {}, 0, {"Scenarioet «Bergen» endrer klimafil, kommune eller posisjon under [klima]"}},
+      {"doble_navn", hus("[[flate]]\nnavn = \"Vegg\"\ntype = \"vegg\"\nareal = 5\nu_verdi = 0.3\n"), {}, {}, 0,
+       {"  ! navn: Samme navn er brukt for flere oppføringer: «Vegg» i [[flate]].",
+        "Samme navn er brukt for flere oppføringer: «Vegg» i [[flate]]."}},
+      {"epw_uleste_og_manglende", hus(), {}, {}, 0,
+       {"Klimafilen har 2 timer med felt som ikke kunne leses som tall",
+        "Klimafilen har 3 timer med lufttemperatur 99,9 °C"},
+       vaer({{10, "x"}, {11, ""}, {200, "99.9"}, {300, "99.9"}, {400, "99.9"}})},
+  };
+}
+
+class Robust : public testing::TestWithParam<Tilfelle> {};
+
+TEST_P(Robust, FeilNavngirDetBrukerenSkrev) {
+  const Tilfelle& t = GetParam();
+  TempKatalog kat;
+  skriv(kat / "hus.toml", t.beskrivelse);
+  skriv(kat / "vaer.epw", t.vaerdata);
+  for (const auto& [navn, tekst] : t.filer) {
+    fs::create_directories((kat / navn).parent_path());
+    skriv(kat / navn, tekst);
+  }
+  std::vector<std::string> args;
+  if (fs::exists(kat / "data")) args = {"--data", "data"};
+  for (const char* a : {"beregn", "hus.toml", "--ingen-pdf"}) args.push_back(a);
+  args.insert(args.end(), t.argumenter.begin(), t.argumenter.end());
+  const auto k = kjor_lumo(args, kat.sti);
+  EXPECT_EQ(k.status, t.status) << k.feil;
+  for (const auto& f : t.forventet) EXPECT_NE(k.feil.find(f), std::string::npos) << f << "\n" << k.feil;
+  if (t.status != 0) {
+    EXPECT_FALSE(fs::exists(kat / "ut" / "hus" / "resultat.json"));
+    EXPECT_EQ(k.ut, "");
+  } else {
+    // No number became null; the notes travel into the result too.
+    std::string json = les(kat / "ut" / "hus" / "resultat.json");
+    for (const std::string tillatt : {"\"klimakorrigering\": null", "\"til_neste\": null"})
+      if (const auto pos = json.find(tillatt); pos != std::string::npos) json.erase(pos, tillatt.size());
+    EXPECT_EQ(json.find("null"), std::string::npos);
+    for (const auto& f : t.forventet)
+      if (!f.starts_with("  !")) {
+        EXPECT_NE(json.find(f), std::string::npos) << f;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tilfeller, Robust, testing::ValuesIn(tilfeller()),
+                         [](const auto& info) { return info.param.navn; });
+
+// A mistake in the description is reported before the climate is fetched: without
+// network the user sees their own error, not the download's.
+TEST(RobustKlima, BeskrivelsenSjekkesForKlimaetHentes) {
+  TempKatalog kat;
+  skriv(kat / "hus.toml", hus("[[flate]]\nnavn = \"Gulv\"\ntype = \"gulv\"\nareal = 50\nu_verdi = 0.2\n"
+                              "sone = \"Garasje\"\n", "kommune = \"Bergen\""));
+  fs::create_directories(kat / "cache");
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf"}, kat.sti,
+                           {{"LUMO_CACHE", (kat / "cache").string()},
+                            {"LUMO_TMY_URL", "file:///finnes/ikke.zip"}});
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("flaten «Gulv» viser til den ukjente sonen «Garasje»"), std::string::npos) << k.feil;
+  EXPECT_EQ(k.feil.find("Henter klimadata"), std::string::npos) << k.feil;
+}
+
+}  // namespace
+}  // namespace lumo::test
