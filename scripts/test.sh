@@ -6,3 +6,7 @@ bash scripts/oppsett.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j2
 ctest --test-dir build --output-on-failure -j2
+# Each fuzz harness briefly on its corpus (scripts/fuzz.sh runs them longer).
+if command -v "${LUMO_FUZZ_CXX:-clang++-14}" >/dev/null; then
+  bash scripts/fuzz.sh "${LUMO_FUZZ_SEKUNDER:-20}"
+fi

@@ -9,6 +9,7 @@
 
 #include "felles/feil.hpp"
 #include "felles/tall.hpp"
+#include "felles/tekst.hpp"
 
 namespace lumo::felles::tomlx {
 
@@ -77,7 +78,10 @@ void sjekk_dybde(std::string_view s) {
   };
   std::vector<Beholder> stabel;
   Modus modus = Modus::linjestart;
-  std::size_t linje = 1, hode = 0, deler = 0, verdidybde = 0;
+  std::size_t linje = 1, linjestart = 0, hode = 0, deler = 0, verdidybde = 0;
+  // Whether a value token may start here: the parser takes a quote for a string only
+  // there; inside a bare token (1"x") it reads on, and so must the scan.
+  bool tokenstart = true;
 
   const auto sjekk = [&](std::size_t dybde) {
     if (dybde > maks_dybde)
@@ -98,6 +102,7 @@ void sjekk_dybde(std::string_view s) {
       }
       if (c == '\n') {
         ++linje;
+        linjestart = j + 1;
         if (!trippel) return j;  // unterminated: let the parser report it
       }
       if (c == q && (!trippel || s.substr(j, 3) == std::string(3, q))) return j + (trippel ? 3 : 1);
@@ -111,11 +116,29 @@ void sjekk_dybde(std::string_view s) {
     if (c == '\n') {
       ++linje;
       ++i;
+      linjestart = i;
       if (stabel.empty()) modus = Modus::linjestart;
       continue;
     }
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      // Outside strings and comments TOML is ASCII. Refusing other bytes here also keeps
+      // them from the parser's non-ASCII white-space test, which has undefined behaviour
+      // for some code points (toml++ 3.3).
+      std::size_t kolonne = 1;
+      for (std::size_t j = linjestart; j < i; ++j)
+        if ((static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) ++kolonne;
+      std::size_t slutt = i + 1;
+      while (slutt < s.size() && (static_cast<unsigned char>(s[slutt]) & 0xC0) == 0x80) ++slutt;
+      const std::string_view tegn = s.substr(i, slutt - i);
+      throw Feil(fmt::format("linje {}, kolonne {}: {} kan bare stå i en tekst i anførselstegn "
+                             "eller i en kommentar",
+                             linje, kolonne,
+                             gyldig_utf8(tegn) ? fmt::format("tegnet «{}»", tegn)
+                                               : std::string("en byte som ikke er gyldig UTF-8")));
+    }
     if (c == ' ' || c == '\t' || c == '\r') {
       ++i;
+      tokenstart = true;
       continue;
     }
     if (c == '#') {
@@ -132,10 +155,12 @@ void sjekk_dybde(std::string_view s) {
       modus = Modus::nokkel;
       deler = 1;
     }
-    if (c == '"' || c == '\'') {
+    if ((c == '"' || c == '\'') && (modus != Modus::verdi || tokenstart)) {
       i = hopp_over_streng(i);
+      tokenstart = false;
       continue;
     }
+    tokenstart = c == '=' || c == '[' || c == '{' || c == ',';
     switch (modus) {
       case Modus::hode:
         if (c == '.') sjekk(++deler);

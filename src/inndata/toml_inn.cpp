@@ -235,10 +235,13 @@ std::pair<toml::table, std::vector<std::string>> differanse(const toml::table& m
 Tillegg les_tillegg(const std::filesystem::path& sti) {
   const std::string tekst = felles::med_kontekst(fmt::format("leser {}", sti.string()),
                                                  [&] { return felles::les_fil(sti); });
+  return tillegg_fra_tekst(tekst, sti.string());
+}
+
+Tillegg tillegg_fra_tekst(std::string_view tekst, std::string_view navn) {
   Tillegg t;
-  t.verdi = felles::med_kontekst(fmt::format("tolker {}", sti.string()),
-                                 [&] { return tx::parse(tekst); });
-  felles::med_kontekst(fmt::format("tolker [import] i {}", sti.string()), [&] {
+  t.verdi = felles::med_kontekst(fmt::format("tolker {}", navn), [&] { return tx::parse(tekst); });
+  felles::med_kontekst(fmt::format("tolker [import] i {}", navn), [&] {
     constexpr std::array<std::string_view, 1> kjente = {"uoppvarmede_rom"};
     if (const auto imp = tx::under(tx::rot(t.verdi), "import")) {
       tx::avvis_ukjente(*imp, kjente);

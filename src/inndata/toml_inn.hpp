@@ -32,6 +32,8 @@ struct Tillegg {
 
 // Reads a supplement. Errors: "leser {sti}", "tolker {sti}", "tolker [import] i {sti}".
 Tillegg les_tillegg(const std::filesystem::path& sti);
+// The same from the file's text; `navn` names it in the messages.
+Tillegg tillegg_fra_tekst(std::string_view tekst, std::string_view navn);
 
 // Whether `navn` matches `monster`, a glob whose only wildcard is "*" (bytewise,
 // case-sensitive).

@@ -21,7 +21,6 @@ using tx::Omraade;
 // building, and narrow enough that no value inside can make the calculation meaningless
 // (a negative loss, a division by zero) or push the hourly network off its fast solver:
 // every area is at least 1 dm², every U-value at least 0.01 W/(m²K).
-constexpr Omraade aar{1000, 2200};
 constexpr Omraade bra{1, 1e7, "m²"};
 constexpr Omraade volum{1, 1e8, "m³"};
 constexpr Omraade sonevolum{0, 1e8, "m³"};

@@ -129,9 +129,10 @@ std::vector<Post> ordnet(const toml::table& t, const Skjema* skjema) {
     for (const Felt& f : skjema->felt)
       if (const auto* n = t.get(f.nokkel)) ut.push_back({f.nokkel, n, &f});
   for (const auto& [k, v] : t) {
+    const std::string_view nokkel = k.str();  // clang 14 cannot capture a structured binding
     const bool kjent = skjema && std::any_of(skjema->felt.begin(), skjema->felt.end(),
-                                             [&](const Felt& f) { return f.nokkel == k.str(); });
-    if (!kjent) ut.push_back({k.str(), &v, nullptr});
+                                             [&](const Felt& f) { return f.nokkel == nokkel; });
+    if (!kjent) ut.push_back({nokkel, &v, nullptr});
   }
   return ut;
 }

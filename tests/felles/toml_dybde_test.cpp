@@ -71,6 +71,22 @@ TEST(TomlDybde, VanligeFilerGaarIgjennom) {
   for (const auto& t : tilfeller) EXPECT_EQ(feil_fra(t), "") << t.substr(0, 80);
 }
 
+// Outside strings and comments TOML is ASCII; other characters are refused before the
+// parser sees them (toml++ 3.3 has undefined behaviour on some of them).
+TEST(TomlDybde, IkkeAsciiUtenforTekstAvvises) {
+  EXPECT_EQ(feil_fra("# Bjørkås\nnavn = \"Bjørkås\" # ø\nt = \"\"\"\nø\n\"\"\"\n"), "");
+  EXPECT_EQ(feil_fra("a = 1\nbø = 2\n"),
+            "linje 2, kolonne 2: tegnet «ø» kan bare stå i en tekst i anførselstegn eller i en "
+            "kommentar");
+  EXPECT_EQ(feil_fra("t = \"\"\"\n\n\"\"\" ¡\n"),
+            "linje 3, kolonne 5: tegnet «¡» kan bare stå i en tekst i anførselstegn eller i en "
+            "kommentar");
+  EXPECT_NE(feil_fra("a = \xff\n").find("en byte som ikke er gyldig UTF-8"), std::string::npos);
+  // A quote inside a bare value does not start a string: the parser reads on over it.
+  EXPECT_NE(feil_fra("a = 19\x0e\"å\"\n").find("tegnet «å»"), std::string::npos);
+  EXPECT_NE(feil_fra("a = [1, \"x\"å]\n").find("tegnet «å»"), std::string::npos);
+}
+
 // Every reader of TOML files goes through the bound: description, supplement, data file.
 TEST(TomlDybde, HverLeserAvviserDypNesting) {
   test::TempKatalog kat;

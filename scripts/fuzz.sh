@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer harnesses of fuzz/ with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs each in turn for SECONDS (default 20) on a seed
+# corpus made from the examples, the test data and the built-in data files.
+#
+#   scripts/fuzz.sh [SECONDS] [HARNESS...]
+#
+# New corpus entries are kept in build-fuzz/korpus/<harness>/; a crash stops the run and
+# leaves its input in fuzz/funn/<harness>/, where the regression test replays it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sekunder="${1:-20}"
+shift || true
+
+bygg=build-fuzz
+cxx="${LUMO_FUZZ_CXX:-clang++-14}"
+if [ ! -f "$bygg/CMakeCache.txt" ]; then
+  cmake -S . -B "$bygg" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+    -DLUMO_FUZZ=ON -DLUMO_TESTER=OFF -DLUMO_YTELSE=OFF \
+    ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
+fi
+maal=("$@")
+if [ ${#maal[@]} -eq 0 ]; then
+  for f in fuzz/fuzz_*.cpp; do maal+=("$(basename "$f" .cpp | sed 's/^fuzz_//')"); done
+fi
+cmake --build "$bygg" -j2 --target lag_eksempelklima $(printf 'fuzz_%s ' "${maal[@]}") >/dev/null
+
+# Seed corpora, made afresh from the project's own files.
+fro="$bygg/fro"
+rm -rf "$fro"
+mkdir -p "$fro"/{bygning,tillegg,datafil,epw}
+cp eksempler/*.toml tests/data/modell/*.toml "$fro/bygning/"
+cp eksempler/*.toml tests/data/modell/*.toml "$fro/tillegg/"
+printf '[[vindu]]\nnavn = "V1"\nu_verdi = 0.8\n\n[[flate]]\nnavn = "*"\nslett = true\n\n[import]\nuoppvarmede_rom = ["Garasje*"]\n' >"$fro/tillegg/tillegg.toml"
+i=0
+for f in src/data/innebygd/materialer.toml src/data/innebygd/varmepumpe_spf.toml \
+         src/data/innebygd/skala.toml src/data/innebygd/vekting.toml \
+         src/data/innebygd/normerte/smaahus.toml src/data/innebygd/klimakorreksjon.csv; do
+  { printf "\\x$(printf %02x $((48 + i)))"; cat "$f"; } >"$fro/datafil/$(basename "$f")"
+  i=$((i + 1))
+done
+"$bygg/lag_eksempelklima" "$fro/epw/aar.epw" >/dev/null
+head -20 "$fro/epw/aar.epw" >"$fro/epw/kort.epw"
+
+for m in "${maal[@]}"; do
+  korpus="$bygg/korpus/$m"
+  funn="fuzz/funn/$m"
+  mkdir -p "$korpus" "$funn"
+  grense=65536
+  [ "$m" = epw ] && grense=1200000
+  echo "== fuzz_$m i $sekunder s"
+  nice "$bygg/fuzz/fuzz_$m" -max_total_time="$sekunder" -timeout=20 -rss_limit_mb=2048 \
+    -max_len="$grense" -print_final_stats=1 -artifact_prefix="$funn/" \
+    "$korpus" "$fro/$m" "$funn" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::new_units_added|==|SUMMARY|INFO: Running|.*ERROR)' || true
+  if ls "$funn"/crash-* "$funn"/leak-* "$funn"/timeout-* "$funn"/oom-* >/dev/null 2>&1; then
+    echo "Funn i $funn" >&2
+    exit 1
+  fi
+done

@@ -1,0 +1,34 @@
+// Every input the fuzzers ever crashed on (fuzz/funn/<harness>/) is replayed through the
+// same harness body; each must now end normally or with an ordinary error.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "hjelp.hpp"
+#include "maal.hpp"
+
+namespace lumo {
+namespace {
+
+TEST(FuzzRegresjon, KjenteFunnGaarIgjennom) {
+  const std::map<std::string, std::function<void(std::string_view)>> maal = {
+      {"bygning", fuzz::bygning}, {"tillegg", fuzz::tillegg},
+      {"datafil", fuzz::datafil}, {"epw", fuzz::epw}};
+  const std::filesystem::path rot = LUMO_FUZZFUNN;
+  std::size_t antall = 0;
+  for (const auto& [navn, f] : maal) {
+    if (!std::filesystem::exists(rot / navn)) continue;
+    for (const auto& fil : std::filesystem::directory_iterator(rot / navn)) {
+      SCOPED_TRACE(fil.path().string());
+      f(test::les(fil.path()));
+      ++antall;
+    }
+  }
+  EXPECT_GT(antall, 0u);
+}
+
+}  // namespace
+}  // namespace lumo
