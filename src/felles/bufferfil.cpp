@@ -1,5 +1,7 @@
 #include "felles/bufferfil.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -16,7 +18,7 @@ namespace lumo::felles {
 Bufferfil::Bufferfil(std::filesystem::path maal) : maal_(std::move(maal)) {
   midlertidig_ = maal_.string() + ".tmp-XXXXXX";
   fd_ = ::mkstemp(midlertidig_.data());
-  if (fd_ < 0) throw Feil(systemmelding(errno));
+  if (fd_ < 0) throw Feil(fmt::format("kan ikke opprette {}", midlertidig_), systemmelding(errno));
 }
 
 Bufferfil::~Bufferfil() {
@@ -30,7 +32,7 @@ void Bufferfil::avbryt(int feilkode) {
   ::close(fd_);
   ::unlink(midlertidig_.c_str());
   fd_ = -1;
-  throw Feil(systemmelding(feilkode));
+  throw Feil(fmt::format("skriver {}", maal_.string()), systemmelding(feilkode));
 }
 
 void Bufferfil::skriv_alt(std::string_view tekst) {
@@ -80,7 +82,7 @@ void Bufferfil::fullfor() {
   if (::close(fd) != 0 || std::rename(midlertidig_.c_str(), maal_.c_str()) != 0) {
     const int kode = errno;
     ::unlink(midlertidig_.c_str());
-    throw Feil(systemmelding(kode));
+    throw Feil(fmt::format("skriver {}", maal_.string()), systemmelding(kode));
   }
 }
 

@@ -11,7 +11,8 @@
 namespace lumo::felles {
 
 struct Bufferfil {
-  // Creates the temporary file; throws Feil with the system's message.
+  // Creates the temporary file. Every error names the file ("kan ikke opprette {}",
+  // "skriver {}") above the system's message.
   explicit Bufferfil(std::filesystem::path maal);
   ~Bufferfil();  // removes the temporary file unless `fullfor` succeeded
   Bufferfil(const Bufferfil&) = delete;

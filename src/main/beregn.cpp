@@ -9,6 +9,7 @@
 #include "felles/fil.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/kjor.hpp"
+#include "kjor/utdatasett.hpp"
 #include "main/program.hpp"
 #include "modell/kontroll/kontroll.hpp"
 #include "rapport/csv_ut.hpp"
@@ -29,6 +30,18 @@ std::filesystem::path utdatakatalog(const Beregn& arg, const modell::Bygning& by
   return katalog;
 }
 
+// 9. The output files, written as one set: all to temporaries, then moved into place
+// together, so a failure leaves the previous run's files untouched.
+void skriv_utdata(kjor::Utdatasett& sett, const Beregn& arg, const kjor::Resultat& resultat,
+                  std::ostream& logg) {
+  rapport::json_ut::skriv(resultat, sett.sti("resultat.json"));
+  rapport::csv_ut::maanedsverdier(resultat, sett.sti("maaned.csv"));
+  if (!arg.ingen_timeserie) rapport::csv_ut::timeserie(resultat, sett.sti("timeserie.csv"));
+  if (arg.enova_xml) logg << "  ! enova-2014.xml kan ikke lages i denne versjonen og er ikke skrevet.\n";
+  logg << "  ! Rapporten (rapport.typ, figurer og PDF) lages ikke i denne versjonen.\n";
+  sett.flytt_inn();
+}
+
 }  // namespace
 
 void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
@@ -43,6 +56,7 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
 
   // 4. Output directory.
   const std::filesystem::path katalog = utdatakatalog(arg, bygning);
+  kjor::Utdatasett sett(katalog);  // a second run into the directory fails here, at once
 
   // 5. A building imported from a BIM model would get its generated description written
   // here; this version reads descriptions only (`les_modell` refuses model files).
@@ -91,12 +105,8 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   }
   kjor::Resultat& resultat = *hoved;
 
-  // 9. The output files.
-  rapport::json_ut::skriv(resultat, katalog / "resultat.json");
-  rapport::csv_ut::maanedsverdier(resultat, katalog / "maaned.csv");
-  if (!arg.ingen_timeserie) rapport::csv_ut::timeserie(resultat, katalog / "timeserie.csv");
-  if (arg.enova_xml) logg << "  ! enova-2014.xml kan ikke lages i denne versjonen og er ikke skrevet.\n";
-  logg << "  ! Rapporten (rapport.typ, figurer og PDF) lages ikke i denne versjonen.\n";
+  // 9.
+  skriv_utdata(sett, arg, resultat, logg);
 
   // 11. Notes of the run that the check did not already show.
   std::set<std::string> vist;

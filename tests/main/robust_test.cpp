@@ -2,8 +2,15 @@
 // user wrote (or in a note), never in a crash, a `null` or a grade computed from nonsense.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,6 +173,69 @@ TEST(RobustKlima, BeskrivelsenSjekkesForKlimaetHentes) {
   EXPECT_EQ(k.status, 1);
   EXPECT_NE(k.feil.find("flaten «Gulv» viser til den ukjente sonen «Garasje»"), std::string::npos) << k.feil;
   EXPECT_EQ(k.feil.find("Henter klimadata"), std::string::npos) << k.feil;
+}
+
+}  // namespace
+}  // namespace lumo::test
+
+namespace lumo::test {
+namespace {
+
+std::map<std::string, std::string> utdata(const fs::path& katalog) {
+  std::map<std::string, std::string> ut;
+  for (const auto& f : fs::directory_iterator(katalog))
+    ut[f.path().filename().string()] = les(f.path());
+  return ut;
+}
+
+// Disk full on the last, largest file (timeserie.csv, by a file-size limit the child
+// inherits): the run fails naming the file, and the previous set stays whole.
+TEST(RobustUtdata, FullDiskPaaSisteFilLarForrigeSettStaa) {
+  TempKatalog kat;
+  skriv(kat / "vaer.epw", vaer());
+  skriv(kat / "hus.toml", hus());
+  ASSERT_EQ(kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, kat.sti).status, 0);
+  const auto foer = utdata(kat / "ut");
+  ASSERT_TRUE(foer.contains("timeserie.csv"));
+
+  skriv(kat / "hus.toml", erstatt(hus(), "u_verdi = 0.3", "u_verdi = 0.5"));
+  rlimit gammel{};
+  ::getrlimit(RLIMIT_FSIZE, &gammel);
+  const rlimit grense{100000, gammel.rlim_max};
+  ::setrlimit(RLIMIT_FSIZE, &grense);
+  const auto signal = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, kat.sti);
+  ::setrlimit(RLIMIT_FSIZE, &gammel);
+  std::signal(SIGXFSZ, signal);
+
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("skriver ut/.lumo-ny-timeserie.csv"), std::string::npos) << k.feil;
+  EXPECT_NE(k.feil.find("File too large"), std::string::npos) << k.feil;
+  EXPECT_EQ(utdata(kat / "ut"), foer);  // the same files, unchanged, no temporaries left
+}
+
+// A second run into a directory in use fails at once and touches nothing.
+TEST(RobustUtdata, LaastKatalogFeilerMedEnGang) {
+  TempKatalog kat;
+  skriv(kat / "vaer.epw", vaer());
+  skriv(kat / "hus.toml", hus());
+  ASSERT_EQ(kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, kat.sti).status, 0);
+  const auto foer = utdata(kat / "ut");
+
+  const int fd = ::open((kat / "ut" / ".lumo-laas").c_str(), O_RDWR);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-u", "ut"}, kat.sti);
+  ::close(fd);
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("utdatakatalogen ut brukes av en annen lumo-kjøring"), std::string::npos)
+      << k.feil;
+  EXPECT_EQ(utdata(kat / "ut"), foer);
+
+  // Once the lock is free the run goes through; --ingen-timeserie leaves no old timeserie.csv.
+  const auto k2 = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--ingen-timeserie", "-u", "ut"}, kat.sti);
+  EXPECT_EQ(k2.status, 0) << k2.feil;
+  EXPECT_TRUE(fs::exists(kat / "ut" / "resultat.json"));
+  EXPECT_FALSE(fs::exists(kat / "ut" / "timeserie.csv"));
 }
 
 }  // namespace

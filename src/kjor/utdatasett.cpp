@@ -1,0 +1,84 @@
+#include "kjor/utdatasett.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "felles/feil.hpp"
+#include "felles/fil.hpp"
+
+namespace lumo::kjor {
+
+namespace {
+
+constexpr std::string_view laasfil = ".lumo-laas";
+constexpr std::string_view forstavelse = ".lumo-ny-";
+
+}  // namespace
+
+bool er_utdatafil(std::string_view navn) {
+  constexpr std::array<std::string_view, 10> faste = {
+      "resultat.json",   "maaned.csv",      "timeserie.csv",   "enova-2014.xml", "rapport.typ",
+      "rapport.pdf",     "stil.typ",        "fig-karakter.svg", "fig-maaned.svg", "fig-varighet.svg"};
+  return std::find(faste.begin(), faste.end(), navn) != faste.end();
+}
+
+Utdatasett::Utdatasett(std::filesystem::path katalog) : katalog_(std::move(katalog)) {
+  const auto sti = katalog_ / laasfil;
+  laas_ = ::open(sti.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (laas_ < 0)
+    throw felles::Feil(fmt::format("kan ikke opprette låsfilen {}", sti.string()),
+                       felles::systemmelding(errno));
+  // flock is released by the system when the process ends, however it ends: no stale lock.
+  if (::flock(laas_, LOCK_EX | LOCK_NB) != 0) {
+    const int kode = errno;
+    ::close(laas_);
+    laas_ = -1;
+    if (kode == EWOULDBLOCK)
+      throw felles::Feil(fmt::format(
+          "utdatakatalogen {} brukes av en annen lumo-kjøring; vent til den er ferdig, eller "
+          "velg en annen katalog med --ut",
+          katalog_.string()));
+    throw felles::Feil(fmt::format("kan ikke låse {}", sti.string()), felles::systemmelding(kode));
+  }
+}
+
+Utdatasett::~Utdatasett() {
+  for (const auto& [midlertidig, _] : filer_) {
+    std::error_code ec;
+    std::filesystem::remove(midlertidig, ec);
+  }
+  if (laas_ >= 0) ::close(laas_);
+}
+
+std::filesystem::path Utdatasett::sti(std::string_view navn) {
+  auto midlertidig = katalog_ / fmt::format("{}{}", forstavelse, navn);
+  filer_.emplace_back(midlertidig, katalog_ / navn);
+  return midlertidig;
+}
+
+void Utdatasett::flytt_inn() {
+  // Stale files of earlier runs go first, so that even a failure part-way leaves no file
+  // of an older run beside the new ones.
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(katalog_, ec)) {
+    const std::string navn = e.path().filename().string();
+    if (!er_utdatafil(navn)) continue;
+    const bool skrevet = std::any_of(filer_.begin(), filer_.end(),
+                                     [&](const auto& f) { return f.second.filename() == navn; });
+    if (!skrevet) std::filesystem::remove(e.path(), ec);
+  }
+  for (const auto& [midlertidig, endelig] : filer_)
+    if (std::rename(midlertidig.c_str(), endelig.c_str()) != 0)
+      throw felles::Feil(fmt::format("flytter {} til {}", midlertidig.string(), endelig.string()),
+                         felles::systemmelding(errno));
+  filer_.clear();
+}
+
+}  // namespace lumo::kjor
