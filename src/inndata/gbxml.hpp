@@ -15,6 +15,10 @@ namespace lumo::inndata::gbxml {
 // Errors: "leser {sti}" over the cause.
 Importert les(const std::filesystem::path& sti);
 
+// A file's bytes as UTF-8 text: UTF-8 (a byte-order mark dropped), or UTF-16 told by its
+// byte-order mark or by a leading "<?" in UTF-16. Anything else is an error.
+std::string dekod(std::string bytes);
+
 // Imports gbXML text (UTF-8). Error: "gbXML er ikke gyldig XML: …".
 Importert fra_tekst(std::string_view tekst, const std::string& standardnavn);
 

@@ -176,5 +176,45 @@ TEST(BeregnAvModell, SkriverBygningsbeskrivelsen) {
   EXPECT_TRUE(std::filesystem::exists(tmp / "ut" / "resultat.json"));
 }
 
+// Every gbXML sample: import, then calculate the written description with a real
+// weather file, to a grade; and a supplement that carries hand edits across imports.
+TEST(GbxmlEksempler, ImportDeretterBeregn) {
+  const auto delt = delt_data();
+  if (delt.empty() || !std::filesystem::is_directory(delt / "gbxml")) GTEST_SKIP() << "ingen delt datamappe";
+  const auto epw = delt / "epw" / "TMYNO_Oslo_CERRA_1991-2020.epw";
+  TempKatalog tmp;
+  skriv(tmp / "klima.toml", "[klima]\nepw = \"" + epw.string() + "\"\n");
+  for (const auto& fil : std::filesystem::directory_iterator(delt / "gbxml")) {
+    if (fil.path().extension() != ".xml") continue;
+    SCOPED_TRACE(fil.path().filename().string());
+    const auto toml = tmp / fil.path().filename().replace_extension(".toml");
+    auto k = kjor_lumo({"import", fil.path().string(), "-u", toml.string()}, tmp.sti);
+    ASSERT_EQ(k.status, 0) << k.feil;
+    EXPECT_EQ(k.ut.rfind("Skrev " + toml.string() + "\n  • ", 0), 0u) << k.ut;
+    k = kjor_lumo({"beregn", toml.string(), "-t", "klima.toml", "--ingen-pdf", "--ingen-timeserie", "-u", "ut"},
+                  tmp.sti);
+    ASSERT_EQ(k.status, 0) << k.feil;
+    const auto linje = k.ut.find("  Energikarakter                  ");
+    ASSERT_NE(linje, std::string::npos) << k.ut;
+    EXPECT_NE(std::string("ABCDEFG").find(k.ut[linje + 34]), std::string::npos) << k.ut;
+  }
+
+  // A hand-edited description of the OpenStudio export, and the supplement made from it.
+  const auto modell = delt / "gbxml" / "openstudio_test_case_1.xml";
+  ASSERT_EQ(kjor_lumo({"import", modell.string(), "-u", "os.toml"}, tmp.sti).status, 0);
+  std::string ferdig = les(tmp / "os.toml");
+  ferdig = erstatt(ferdig, "navn = \"Building 1\"", "navn = \"Kontorfløy\"");
+  ferdig = erstatt(ferdig, "byggeaar = 2020", "byggeaar = 1998");
+  ferdig = erstatt(ferdig, "[infiltrasjon]\n", "[infiltrasjon]\nn50 = 1.5\n");
+  ferdig += "\n[[vindu]]\nnavn = \"Nytt vindu\"\nareal = 2.0\nu_verdi = 0.8\norientering = 180.0\n";
+  skriv(tmp / "os-ferdig.toml", ferdig);
+  auto k = kjor_lumo({"tillegg", modell.string(), "os-ferdig.toml", "-u", "os-tillegg.toml"}, tmp.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_EQ(k.ut, "Skrev os-tillegg.toml\n");
+  k = kjor_lumo({"import", modell.string(), "-t", "os-tillegg.toml", "-u", "os-igjen.toml"}, tmp.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_EQ(modell::les_bygning(tmp / "os-igjen.toml"), modell::les_bygning(tmp / "os-ferdig.toml"));
+}
+
 }  // namespace
 }  // namespace lumo::test
