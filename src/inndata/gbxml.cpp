@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "felles/feil.hpp"
@@ -98,20 +99,52 @@ modell::Kategori kategori(const std::optional<std::string>& type) {
   return modell::Kategori::Smaahus;
 }
 
+// Half the sum of the cross products around the closed polygon: a vector normal to it
+// whose length is its area.
+std::array<double, 3> vektorareal(const std::vector<Punkt>& p) {
+  std::array<double, 3> s{0, 0, 0};
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Punkt& a = p[i];
+    const Punkt& b = p[(i + 1) % p.size()];
+    s[0] += a[1] * b[2] - a[2] * b[1];
+    s[1] += a[2] * b[0] - a[0] * b[2];
+    s[2] += a[0] * b[1] - a[1] * b[0];
+  }
+  return {0.5 * s[0], 0.5 * s[1], 0.5 * s[2]};
+}
+
+double lengde(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
 // Area given, else width × height, else the polygon's vector area.
 double areal(const Maal& m) {
   if (m.areal && *m.areal > 0) return *m.areal;
   if (m.bredde > 0 && m.hoyde > 0) return m.bredde * m.hoyde;
   if (m.polygon.size() < 3) return 0;
-  double sx = 0, sy = 0, sz = 0;
-  for (std::size_t i = 0; i < m.polygon.size(); ++i) {
-    const Punkt& a = m.polygon[i];
-    const Punkt& b = m.polygon[(i + 1) % m.polygon.size()];
-    sx += a[1] * b[2] - a[2] * b[1];
-    sy += a[2] * b[0] - a[0] * b[2];
-    sz += a[0] * b[1] - a[1] * b[0];
+  return lengde(vektorareal(m.polygon));
+}
+
+// Azimuth and tilt of the polygon's outward normal (its points run counter-clockwise
+// seen from outside, as gbXML has them), in degrees to two decimals; none for a polygon
+// without area. Used where the file gives no Azimuth or Tilt: otherwise every such wall
+// would face north.
+struct Retning {
+  double asimut, helning;
+};
+std::optional<Retning> retning(const std::vector<Punkt>& polygon) {
+  if (polygon.size() < 3) return std::nullopt;
+  const auto n = vektorareal(polygon);
+  const double l = lengde(n);
+  if (!(l > 0) || !std::isfinite(l)) return std::nullopt;
+  constexpr double grader = 180 / 3.14159265358979323846;
+  const auto to_desimaler = [](double v) { return std::round(v * 100) / 100; };
+  const double helning = to_desimaler(std::acos(std::clamp(n[2] / l, -1.0, 1.0)) * grader);
+  double asimut = 0;
+  if (std::hypot(n[0], n[1]) > 1e-9 * l) {  // a horizontal surface faces no compass direction
+    asimut = to_desimaler(std::atan2(n[0], n[1]) * grader);
+    if (asimut < 0) asimut += 360;
+    if (asimut >= 360) asimut -= 360;
   }
-  return 0.5 * std::sqrt(sx * sx + sy * sy + sz * sz);
+  return Retning{asimut, helning};
 }
 
 // The materials of a construction's known layers, in order.
@@ -219,6 +252,10 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       ++utelatt;
       continue;
     }
+    const auto fra_polygon = f.asimut && f.helning ? std::nullopt : retning(f.maal.polygon);
+    const double asimut = f.asimut ? *f.asimut : fra_polygon ? fra_polygon->asimut : 0;
+    std::optional<double> helning = f.helning;
+    if (!helning && fra_polygon) helning = fra_polygon->helning;
     // 2. Openings.
     double aapningsareal = 0;
     for (const Aapning& a : f.aapninger) {
@@ -227,8 +264,8 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       v.navn = vt && vt->navn && !vt->navn->empty() ? *vt->navn : a.id;
       v.areal = areal(a.maal);
       v.antall = 1;
-      v.orientering = f.asimut.value_or(0);
-      v.helning = f.helning.value_or(90);
+      v.orientering = asimut;
+      v.helning = helning.value_or(90);
       if (vt && vt->u_verdi)
         v.u_verdi = vt->u_verdi;
       else
@@ -249,8 +286,8 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
     fl.type = type->type;
     fl.mot = type->mot;
     fl.areal = netto;
-    fl.orientering = f.asimut.value_or(0);
-    fl.helning = f.helning.value_or(type->helning);
+    fl.orientering = asimut;
+    fl.helning = helning.value_or(type->helning);
     fl.u_verdi = u_verdi(inn, k);
     if (!fl.u_verdi)
       merk.push_back(fmt::format(
