@@ -19,29 +19,48 @@ using modell::Mot;
 
 // ---- Encoding: XML allows UTF-8 and UTF-16; Revit writes UTF-16 with a byte-order mark.
 
+// Writes one code point as UTF-8 at `p` and returns the position after it.
+char* skriv_utf8(char* p, char32_t c) {
+  if (c < 0x80) {
+    *p++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (c >> 6));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (c >> 18));
+    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return p;
+}
+
 // UTF-16 to UTF-8; `stor` for big-endian. Lone surrogates and an odd length are errors.
 std::string utf16_til_utf8(std::string_view b, bool stor) {
   if (b.size() % 2 != 0) throw felles::Feil("filen er ikke gyldig UTF-16: ulikt antall byte");
+  const auto* u = reinterpret_cast<const unsigned char*>(b.data());
   auto enhet = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(b[i]), c = static_cast<unsigned char>(b[i + 1]);
-    return stor ? (a << 8 | c) : (c << 8 | a);
+    return stor ? (u[i] << 8 | u[i + 1]) : (u[i + 1] << 8 | u[i]);
   };
-  std::string ut;
-  ut.reserve(b.size() / 2);
+  std::string ut(b.size() / 2 * 3, '\0');  // a unit gives at most three bytes, a pair four
+  char* p = ut.data();
   for (std::size_t i = 0; i < b.size(); i += 2) {
-    char32_t e = enhet(i);
-    if (e >= 0xD800 && e <= 0xDBFF && i + 3 < b.size()) {
-      const char32_t lav = enhet(i + 2);
-      if (lav >= 0xDC00 && lav <= 0xDFFF) {
-        ut += felles::utf8(0x10000 + ((e - 0xD800) << 10) + (lav - 0xDC00));
-        i += 2;
-        continue;
-      }
+    const char32_t e = enhet(i);
+    if (e < 0xD800 || e > 0xDFFF) {
+      p = skriv_utf8(p, e);
+      continue;
     }
-    if (e >= 0xD800 && e <= 0xDFFF)
+    const char32_t lav = e <= 0xDBFF && i + 3 < b.size() ? enhet(i + 2) : 0;
+    if (lav < 0xDC00 || lav > 0xDFFF)
       throw felles::Feil(fmt::format("filen er ikke gyldig UTF-16: enslig surrogat ved byte {}", i));
-    ut += felles::utf8(e);
+    p = skriv_utf8(p, 0x10000 + ((e - 0xD800) << 10) + (lav - 0xDC00));
+    i += 2;
   }
+  ut.resize(static_cast<std::size_t>(p - ut.data()));
   return ut;
 }
 
