@@ -96,7 +96,7 @@ TEST_F(Rapport, FilerOgKompileringMedStedfortreder) {
 }
 
 TEST_F(Rapport, IngenPdfStarterIkkeTypst) {
-  lag_typst(arbeid / "bin", "touch startet\n");
+  lag_typst(arbeid / "bin", ": > startet\n");
   const auto k = beregn({"--ingen-pdf", "--uten-scenarier"}, (arbeid / "bin").string());
   ASSERT_EQ(k.status, 0) << k.feil;
   EXPECT_FALSE(fs::exists(arbeid / "startet"));
@@ -211,6 +211,34 @@ TEST_F(Rapport, EkteTypstOgPdf) {
   const auto k2 = kjor_lumo({"beregn", "eksempler/enebolig.toml", "-u", "igjen"}, arbeid.sti, miljo);
   ASSERT_EQ(k2.status, 0) << k2.feil;
   EXPECT_EQ(les(arbeid / "igjen" / "rapport.pdf"), pdf);
+}
+
+// The typst command of tools/typst: versions, exit statuses and the PDF.
+TEST(TypstVerktoy, KompilerOgFeil) {
+  const auto typst = prosjekt / "tools" / "typst" / "typst";
+  if (!fs::exists(prosjekt / "tools" / "typst" / "node_modules")) GTEST_SKIP() << "npm ci er ikke kjørt i tools/typst";
+  TempKatalog tmp;
+  const auto versjon = felles::kjor_prosess(typst.string(), {"--version"});
+  ASSERT_TRUE(versjon.vellykket) << versjon.feil;
+  EXPECT_EQ(versjon.ut.rfind("typst 0.14.", 0), 0u) << versjon.ut;
+
+  skriv(tmp / "god.typ", "= Hei\n\nÆrlig talt: 1 234,5 kWh/(m²·år).\n");
+  auto k = felles::kjor_prosess(typst.string(), {"compile", (tmp / "god.typ").string(), (tmp / "god.pdf").string()});
+  EXPECT_EQ(k.status, 0) << k.feil;
+  EXPECT_EQ(les(tmp / "god.pdf").rfind("%PDF-", 0), 0u);
+
+  skriv(tmp / "feil.typ", "= Hei\n#ukjent(1)\n");
+  k = felles::kjor_prosess(typst.string(), {"compile", (tmp / "feil.typ").string(), (tmp / "feil.pdf").string()});
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("error: unknown variable: ukjent"), std::string::npos) << k.feil;
+  EXPECT_NE(k.feil.find("feil.typ:2:1"), std::string::npos) << k.feil;
+  EXPECT_FALSE(fs::exists(tmp / "feil.pdf"));
+
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"compile"}, {"tegn", "a.typ"}, {"compile", "a.typ", "a.png"}, {"compile", "a", "b", "c"}}) {
+    k = felles::kjor_prosess(typst.string(), args);
+    EXPECT_EQ(k.status, 2) << k.feil;
+  }
 }
 
 }  // namespace
