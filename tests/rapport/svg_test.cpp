@@ -56,7 +56,7 @@ TEST(Svg, MaanedsdiagramSkalaOgStolper) {
   m.maaned = {"jan", "feb", "mar", "apr", "mai", "jun", "jul", "aug", "sep", "okt", "nov", "des"};
   m.romoppvarming[0] = 12000;
   m.varmtvann[0] = 345;  // January totals 12 345 kWh
-  m.romoppvarming[1] = 12500;  // February reaches the top
+  m.romoppvarming[1] = 10000;
   m.belysning[11] = 0.4;  // 0.4 kWh a year: too low to draw, and no legend entry
   m.kjoling[2] = 100;
   const std::string s = svg::maanedsdiagram(m);
@@ -73,8 +73,7 @@ TEST(Svg, MaanedsdiagramSkalaOgStolper) {
   }
   EXPECT_TRUE(har(s, R"(<line x1="58" y1="16.0" x2="744.0" y2="16.0" stroke="#d8d8d8" stroke-width="0.7"/>)"));
   EXPECT_TRUE(har(s, R"(<text x="4" y="12" fill="#555">kWh</text><line x1="58" y1="258.0" x2="744.0" y2="258.0" stroke="#444" stroke-width="1"/>)"));
-  // February's single segment fills the axis up to y 16.
-  EXPECT_TRUE(har(s, R"(<rect x="124.3" y="16.0" width="38.9" height="242.0" fill="#8c2f1f"/>)"));
+  EXPECT_TRUE(har(s, R"(<rect x="124.3" y="64.4" width="38.9" height="193.6" fill="#8c2f1f"/>)"));
   // January: space heating, then hot water stacked on top.
   EXPECT_TRUE(har(s, R"(<rect x="67.1" y="25.7" width="38.9" height="232.3" fill="#8c2f1f"/><rect x="67.1" y="19.0" width="38.9" height="6.7" fill="#3f6f8f"/>)"));
   EXPECT_TRUE(har(s, R"(<text x="86.6" y="272.0" text-anchor="middle" fill="#444">jan</text>)"));
@@ -93,8 +92,8 @@ TEST(Svg, LitenSerieTegnesUtenForklaring) {
   kjor::Maanedsverdier m;
   m.belysning[5] = 0.4;
   const std::string s = svg::maanedsdiagram(m);
-  // Top 0.4: the segment fills the axis, but the year's 0.4 kWh gets no legend entry.
-  EXPECT_TRUE(har(s, R"(height="242.0" fill="#d8b44a"/>)"));
+  // Top 0.4: the month at the top reaches y 16, but the year's 0.4 kWh gets no legend entry.
+  EXPECT_TRUE(har(s, R"(<rect x="353.0" y="16.0" width="38.9" height="242.0" fill="#d8b44a"/>)"));
   EXPECT_FALSE(har(s, "Belysning"));
 }
 
