@@ -145,7 +145,8 @@ void forside(Kilde& k, const kjor::Resultat& r, const std::optional<std::string>
   k("    Karakteren bygger på beregnet klimakorrigert normert energiytelse etter NS 3031:2025, oppgitt som "
     "vektet levert energi per kvadratmeter oppvarmet BRA. \\");
   if (karakter.til_neste)
-    k(fmt::format("    Energiytelsen må ned {} kWh/(m²·år) for å nå neste karakter. \\", tall(*karakter.til_neste, 0)));
+    k(fmt::format("    Energiytelsen må ned {} kWh/(m²·år) for å nå neste karakter. \\",
+                  tall(*karakter.til_neste, 0)));
   else
     k("    Dette er den beste karakteren på skalaen. \\");
   k("  ]");
@@ -234,7 +235,9 @@ void energibudsjett(Kilde& k, const kjor::Resultat& r) {
   Rader rader;
   for (const auto& p : b.poster) rader.push_back({p.nr, e(p.navn), tall(p.netto, 0), tall(p.netto / bra, 1)});
   rader.push_back({"", "Totalt netto energibehov", tall(b.netto_totalt, 0), tall(b.netto_totalt / bra, 1)});
-  tabell(k, {"auto, 1fr, auto, auto", "center, left, right, right", "\"\", \"Energipost\", \"kWh/år\", \"kWh/(m²·år)\""},
+  tabell(k,
+         {"auto, 1fr, auto, auto", "center, left, right, right",
+          "\"\", \"Energipost\", \"kWh/år\", \"kWh/(m²·år)\""},
          rader, true);
 
   // 12. From net to supplied energy.
@@ -364,8 +367,8 @@ void inndata(Kilde& k, const kjor::Resultat& r) {
   rader.clear();
   for (const auto& kilde : r.systemoppsett.kilder) {
     if (!(kilde.andel_rom + kilde.andel_ventilasjon + kilde.andel_tappevann >= 1e-6)) continue;
-    rader.push_back({e(kilde.navn), tall(kilde.andel_rom * 100, 0) + " %", tall(kilde.andel_ventilasjon * 100, 0) + " %",
-                     tall(kilde.andel_tappevann * 100, 0) + " %",
+    rader.push_back({e(kilde.navn), tall(kilde.andel_rom * 100, 0) + " %",
+                     tall(kilde.andel_ventilasjon * 100, 0) + " %", tall(kilde.andel_tappevann * 100, 0) + " %",
                      fmt::format("{} ({})", tall(kilde.spf, 2), e(kilde.spf_kilde))});
   }
   tabell(k, {"1fr, auto, auto, auto, auto", "left, right, right, right, left",
