@@ -2,11 +2,17 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "data/datakilde.hpp"
 #include "felles/feil.hpp"
+#include "felles/tekst.hpp"
+#include "felles/toml_les.hpp"
+#include "inndata/gbxml.hpp"
+#include "inndata/regneark.hpp"
 #include "inndata/toml_inn.hpp"
+#include "kjor/skriv_bygning.hpp"
 #include "klima/epw.hpp"
 #include "modell/bygning.hpp"
 #include "modell/kontroll/kontroll.hpp"
@@ -140,6 +146,31 @@ void epw(std::string_view tekst) {
     v.maanedsmiddeltemperatur();
     v.graddager(17);
   });
+}
+
+namespace {
+
+void importert(const inndata::Importert& inn) {
+  // The generated description is always valid TOML, whatever the model held.
+  const std::string tekst = kjor::skriv_bygning(inn.bygning, inn.merknader, "modell", std::nullopt);
+  try {
+    felles::tomlx::parse(tekst);
+  } catch (const felles::Feil&) {
+    std::abort();
+  }
+  tal_feil([&] { los(modell::bygning_fra_tre(modell::til_tre(inn.bygning))); });
+}
+
+}  // namespace
+
+void regneark(std::string_view tekst) {
+  if (tekst.starts_with("\xEF\xBB\xBF")) tekst.remove_prefix(3);
+  if (!felles::gyldig_utf8(tekst)) return;  // refused when the file is read
+  tal_feil([&] { importert(inndata::regneark::fra_tekst(tekst, "Fuzz")); });
+}
+
+void gbxml(std::string_view tekst) {
+  tal_feil([&] { importert(inndata::gbxml::fra_tekst(inndata::gbxml::dekod(std::string(tekst)), "Fuzz")); });
 }
 
 }  // namespace lumo::fuzz

@@ -18,5 +18,9 @@ void tillegg(std::string_view tekst);
 void datafil(std::string_view tekst);
 // An EPW weather year and its derived figures.
 void epw(std::string_view tekst);
+// A Vectorworks spreadsheet (CSV) and a gbXML file: imported, written as a description that
+// must parse back, checked and resolved as `beregn` does.
+void regneark(std::string_view tekst);
+void gbxml(std::string_view tekst);
 
 }  // namespace lumo::fuzz

@@ -28,7 +28,13 @@ cmake --build "$bygg" -j2 --target lag_eksempelklima $(printf 'fuzz_%s ' "${maal
 # Seed corpora, made afresh from the project's own files.
 fro="$bygg/fro"
 rm -rf "$fro"
-mkdir -p "$fro"/{bygning,tillegg,datafil,epw}
+mkdir -p "$fro"/{bygning,tillegg,datafil,epw,regneark,gbxml}
+cp fuzz/fro/regneark/* "$fro/regneark/"
+# The smaller gbXML samples beside the project, when they are there.
+for f in ../shared/data/gbxml/*.xml; do
+  [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 500000 ] && cp "$f" "$fro/gbxml/"
+done
+printf '<?xml version="1.0"?>\n<gbXML xmlns="http://www.gbxml.org/schema"><Campus><Building buildingType="SingleFamily"><Area>120</Area></Building><Surface id="s1" surfaceType="ExteriorWall" constructionIdRef="c1"><RectangularGeometry><Azimuth>180</Azimuth><Tilt>90</Tilt><Height>2.5</Height><Width>10</Width></RectangularGeometry><Opening id="o1" openingType="OperableWindow"><RectangularGeometry><Height>1</Height><Width>1</Width></RectangularGeometry></Opening></Surface></Campus><Construction id="c1"><U-value unit="WPerSquareMeterK">0.2</U-value></Construction></gbXML>\n' >"$fro/gbxml/liten.xml"
 cp eksempler/*.toml tests/data/modell/*.toml "$fro/bygning/"
 cp eksempler/*.toml tests/data/modell/*.toml "$fro/tillegg/"
 printf '[[vindu]]\nnavn = "V1"\nu_verdi = 0.8\n\n[[flate]]\nnavn = "*"\nslett = true\n\n[import]\nuoppvarmede_rom = ["Garasje*"]\n' >"$fro/tillegg/tillegg.toml"
@@ -48,11 +54,13 @@ for m in "${maal[@]}"; do
   mkdir -p "$korpus" "$funn"
   grense=65536
   [ "$m" = epw ] && grense=1200000
+  [ "$m" = gbxml ] && grense=500000
   echo "== fuzz_$m i $sekunder s"
   nice "$bygg/fuzz/fuzz_$m" -max_total_time="$sekunder" -timeout=20 -rss_limit_mb=2048 \
     -max_len="$grense" -print_final_stats=1 -artifact_prefix="$funn/" \
     "$korpus" "$fro/$m" "$funn" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::new_units_added|==|SUMMARY|INFO: Running|.*ERROR)' || true
-  if ls "$funn"/crash-* "$funn"/leak-* "$funn"/timeout-* "$funn"/oom-* >/dev/null 2>&1; then
+  if compgen -G "$funn/crash-*" >/dev/null || compgen -G "$funn/leak-*" >/dev/null ||
+     compgen -G "$funn/timeout-*" >/dev/null || compgen -G "$funn/oom-*" >/dev/null; then
     echo "Funn i $funn" >&2
     exit 1
   fi

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/oppsett.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j2
+# The end-to-end report test uses the Typst compiler in tools/typst.
+export PATH="$PWD/tools/typst:$PATH"
 ctest --test-dir build --output-on-failure -j2
 # Each fuzz harness briefly on its corpus (scripts/fuzz.sh runs them longer).
 if command -v "${LUMO_FUZZ_CXX:-clang++-14}" >/dev/null; then

@@ -16,7 +16,8 @@ namespace {
 TEST(FuzzRegresjon, KjenteFunnGaarIgjennom) {
   const std::map<std::string, std::function<void(std::string_view)>> maal = {
       {"bygning", fuzz::bygning}, {"tillegg", fuzz::tillegg},
-      {"datafil", fuzz::datafil}, {"epw", fuzz::epw}};
+      {"datafil", fuzz::datafil}, {"epw", fuzz::epw},
+      {"regneark", fuzz::regneark}, {"gbxml", fuzz::gbxml}};
   const std::filesystem::path rot = LUMO_FUZZFUNN;
   std::size_t antall = 0;
   for (const auto& [navn, f] : maal) {

@@ -89,6 +89,22 @@ void sjekk_dybde(std::string_view s) {
                              linje, maks_dybde));
   };
   const auto nokkelbase = [&] { return stabel.empty() ? hode : stabel.back().dybde; };
+  const auto er_ikke_ascii = [&](std::size_t i) {
+    return i < s.size() && static_cast<unsigned char>(s[i]) >= 0x80;
+  };
+  // Refuses the character at i, with its line and column.
+  const auto avvis_tegn = [&](std::size_t i, std::string_view hvor) {
+    std::size_t kolonne = 1;
+    for (std::size_t j = linjestart; j < i; ++j)
+      if ((static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) ++kolonne;
+    std::size_t slutt = i + 1;
+    while (slutt < s.size() && (static_cast<unsigned char>(s[slutt]) & 0xC0) == 0x80) ++slutt;
+    const std::string_view tegn = s.substr(i, slutt - i);
+    throw Feil(fmt::format("linje {}, kolonne {}: {} {}", linje, kolonne,
+                           gyldig_utf8(tegn) ? fmt::format("tegnet «{}»", tegn)
+                                             : std::string("en byte som ikke er gyldig UTF-8"),
+                           hvor));
+  };
   // Skips a string starting at i (a quote); returns the index just past it.
   const auto hopp_over_streng = [&](std::size_t i) {
     const char q = s[i];
@@ -97,7 +113,29 @@ void sjekk_dybde(std::string_view s) {
     while (j < s.size()) {
       const char c = s[j];
       if (c == '\\' && q == '"') {
-        j += 2;
+        // toml++ 3.3 tests the character after a backslash for white space, which is
+        // undefined behaviour for many non-ASCII characters; no valid escape has one.
+        std::size_t k = j + 1;
+        if (er_ikke_ascii(k)) avvis_tegn(k, "kan ikke stå etter en omvendt skråstrek (\\)");
+        if (trippel) {
+          // A line-ending backslash: the parser skips the white space after it, testing
+          // the first other character the same way.
+          while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\r' || s[k] == '\n')) {
+            if (s[k] == '\n') {
+              ++linje;
+              linjestart = k + 1;
+            }
+            ++k;
+          }
+          if (k > j + 1) {
+            if (er_ikke_ascii(k))
+              avvis_tegn(k, "kan ikke begynne teksten etter en linjeskjøt (\\ sist på linjen)");
+            j = k;
+            continue;
+          }
+        }
+        if (k < s.size() && s[k] == '\n') return k;  // a single-line string ends here
+        j = k + 1;
         continue;
       }
       if (c == '\n') {
@@ -117,25 +155,14 @@ void sjekk_dybde(std::string_view s) {
       ++linje;
       ++i;
       linjestart = i;
+      tokenstart = true;
       if (stabel.empty()) modus = Modus::linjestart;
       continue;
     }
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      // Outside strings and comments TOML is ASCII. Refusing other bytes here also keeps
-      // them from the parser's non-ASCII white-space test, which has undefined behaviour
-      // for some code points (toml++ 3.3).
-      std::size_t kolonne = 1;
-      for (std::size_t j = linjestart; j < i; ++j)
-        if ((static_cast<unsigned char>(s[j]) & 0xC0) != 0x80) ++kolonne;
-      std::size_t slutt = i + 1;
-      while (slutt < s.size() && (static_cast<unsigned char>(s[slutt]) & 0xC0) == 0x80) ++slutt;
-      const std::string_view tegn = s.substr(i, slutt - i);
-      throw Feil(fmt::format("linje {}, kolonne {}: {} kan bare stå i en tekst i anførselstegn "
-                             "eller i en kommentar",
-                             linje, kolonne,
-                             gyldig_utf8(tegn) ? fmt::format("tegnet «{}»", tegn)
-                                               : std::string("en byte som ikke er gyldig UTF-8")));
-    }
+    // Outside strings and comments TOML is ASCII. Refusing other bytes here also keeps
+    // them from the parser's non-ASCII white-space test, which has undefined behaviour
+    // for many code points (toml++ 3.3).
+    if (er_ikke_ascii(i)) avvis_tegn(i, "kan bare stå i en tekst i anførselstegn eller i en kommentar");
     if (c == ' ' || c == '\t' || c == '\r') {
       ++i;
       tokenstart = true;
@@ -155,12 +182,12 @@ void sjekk_dybde(std::string_view s) {
       modus = Modus::nokkel;
       deler = 1;
     }
-    if ((c == '"' || c == '\'') && (modus != Modus::verdi || tokenstart)) {
+    const bool start = tokenstart;
+    tokenstart = false;
+    if ((c == '"' || c == '\'') && (modus != Modus::verdi || start)) {
       i = hopp_over_streng(i);
-      tokenstart = false;
       continue;
     }
-    tokenstart = c == '=' || c == '[' || c == '{' || c == ',';
     switch (modus) {
       case Modus::hode:
         if (c == '.') sjekk(++deler);
@@ -180,13 +207,17 @@ void sjekk_dybde(std::string_view s) {
           verdidybde = nokkelbase() + deler;
           sjekk(verdidybde);
           modus = Modus::verdi;
+          tokenstart = true;
         }
         break;
       case Modus::verdi:
-        if (c == '[') {
+        // Inside a bare token ("1[", "0.=") the parser reads on; only at a token's start
+        // do brackets open anything.
+        if (c == '[' && start) {
           sjekk(++verdidybde);
           stabel.push_back({'[', verdidybde});
-        } else if (c == '{') {
+          tokenstart = true;
+        } else if (c == '{' && start) {
           stabel.push_back({'{', verdidybde});
           modus = Modus::nokkel;
           deler = 1;
@@ -195,6 +226,7 @@ void sjekk_dybde(std::string_view s) {
           stabel.pop_back();
           if (!stabel.empty()) verdidybde = stabel.back().dybde;
         } else if (c == ',' && !stabel.empty()) {
+          tokenstart = true;
           if (stabel.back().type == '{') {
             modus = Modus::nokkel;
             deler = 1;

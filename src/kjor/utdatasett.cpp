@@ -18,18 +18,21 @@ namespace lumo::kjor {
 namespace {
 
 constexpr std::string_view laasfil = ".lumo-laas";
-constexpr std::string_view forstavelse = ".lumo-ny-";
+constexpr std::string_view nye = ".lumo-ny";
 
 }  // namespace
 
 bool er_utdatafil(std::string_view navn) {
+  // Not bygning.toml: the description generated from a model is written on its own, and
+  // the directory may hold the user's own description of that name.
   constexpr std::array<std::string_view, 10> faste = {
-      "resultat.json",   "maaned.csv",      "timeserie.csv",   "enova-2014.xml", "rapport.typ",
-      "rapport.pdf",     "stil.typ",        "fig-karakter.svg", "fig-maaned.svg", "fig-varighet.svg"};
+      "resultat.json", "maaned.csv",       "timeserie.csv",  "enova-2014.xml",  "rapport.typ",
+      "rapport.pdf",   "stil.typ",         "fig-karakter.svg", "fig-maaned.svg", "fig-varighet.svg"};
   return std::find(faste.begin(), faste.end(), navn) != faste.end();
 }
 
-Utdatasett::Utdatasett(std::filesystem::path katalog) : katalog_(std::move(katalog)) {
+Utdatasett::Utdatasett(std::filesystem::path katalog)
+    : katalog_(std::move(katalog)), nye_(katalog_ / nye) {
   const auto sti = katalog_ / laasfil;
   laas_ = ::open(sti.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (laas_ < 0)
@@ -47,38 +50,37 @@ Utdatasett::Utdatasett(std::filesystem::path katalog) : katalog_(std::move(katal
           katalog_.string()));
     throw felles::Feil(fmt::format("kan ikke låse {}", sti.string()), felles::systemmelding(kode));
   }
+  // What a killed run left behind is thrown away.
+  std::error_code ec;
+  std::filesystem::remove_all(nye_, ec);
+  std::filesystem::create_directory(nye_, ec);
+  if (ec)
+    throw felles::Feil(fmt::format("kan ikke opprette {}", nye_.string()),
+                       felles::systemmelding(ec.value()));
 }
 
 Utdatasett::~Utdatasett() {
-  for (const auto& [midlertidig, _] : filer_) {
-    std::error_code ec;
-    std::filesystem::remove(midlertidig, ec);
-  }
+  std::error_code ec;
+  std::filesystem::remove_all(nye_, ec);
   if (laas_ >= 0) ::close(laas_);
 }
 
-std::filesystem::path Utdatasett::sti(std::string_view navn) {
-  auto midlertidig = katalog_ / fmt::format("{}{}", forstavelse, navn);
-  filer_.emplace_back(midlertidig, katalog_ / navn);
-  return midlertidig;
-}
-
 void Utdatasett::flytt_inn() {
+  std::error_code ec;
   // Stale files of earlier runs go first, so that even a failure part-way leaves no file
   // of an older run beside the new ones.
-  std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(katalog_, ec)) {
     const std::string navn = e.path().filename().string();
-    if (!er_utdatafil(navn)) continue;
-    const bool skrevet = std::any_of(filer_.begin(), filer_.end(),
-                                     [&](const auto& f) { return f.second.filename() == navn; });
-    if (!skrevet) std::filesystem::remove(e.path(), ec);
+    if (er_utdatafil(navn) && !std::filesystem::exists(nye_ / navn))
+      std::filesystem::remove(e.path(), ec);
   }
-  for (const auto& [midlertidig, endelig] : filer_)
-    if (std::rename(midlertidig.c_str(), endelig.c_str()) != 0)
-      throw felles::Feil(fmt::format("flytter {} til {}", midlertidig.string(), endelig.string()),
+  for (const auto& e : std::filesystem::directory_iterator(nye_)) {
+    const auto maal = katalog_ / e.path().filename();
+    if (std::rename(e.path().c_str(), maal.c_str()) != 0)
+      throw felles::Feil(fmt::format("flytter {} til {}", e.path().string(), maal.string()),
                          felles::systemmelding(errno));
-  filer_.clear();
+  }
+  std::filesystem::remove(nye_, ec);
 }
 
 }  // namespace lumo::kjor

@@ -1,42 +1,42 @@
-// One run's output files as a whole set. Each file is written under a temporary name in
-// the output directory; only when all are written are they moved into place, so a failed
-// run leaves the previous set untouched, never half of each. A lock on the directory
-// keeps a second run from writing into it at the same time: it fails at once.
+// One run's output files as a whole set. Every file is written into a staging directory
+// inside the output directory (".lumo-ny"); only when all are written are they moved into
+// place, so a failed run leaves the previous set untouched, never half of each. A lock on
+// the output directory keeps a second run from writing into it at the same time: that
+// run fails at once.
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace lumo::kjor {
 
 struct Utdatasett {
-  // Takes the directory's lock (".lumo-laas"); fails with "utdatakatalogen {} brukes av
-  // en annen lumo-kjøring …" when another run holds it.
+  // Takes the directory's lock (".lumo-laas") and makes an empty staging directory.
+  // Fails with "utdatakatalogen {} brukes av en annen lumo-kjøring …" when another run
+  // holds the lock.
   explicit Utdatasett(std::filesystem::path katalog);
-  ~Utdatasett();  // removes temporaries not moved in, releases the lock
+  ~Utdatasett();  // removes the staging directory if the set was not moved in; unlocks
   Utdatasett(const Utdatasett&) = delete;
   Utdatasett& operator=(const Utdatasett&) = delete;
 
-  // The temporary path to write the file `navn` to.
-  std::filesystem::path sti(std::string_view navn);
+  // Where to write: the staging directory, and the file `navn` in it.
+  const std::filesystem::path& skrivekatalog() const { return nye_; }
+  std::filesystem::path sti(std::string_view navn) const { return nye_ / navn; }
 
-  // Moves every file written into place and removes the output files of earlier runs that
-  // this run did not write (such as timeserie.csv after --ingen-timeserie, or an old
-  // rapport.pdf before the report is compiled anew).
+  // Moves every staged file into the output directory, after removing the output files
+  // of earlier runs that this run did not write (timeserie.csv after --ingen-timeserie,
+  // an old rapport.pdf before the report is compiled anew).
   void flytt_inn();
 
   const std::filesystem::path& katalog() const { return katalog_; }
 
  private:
   std::filesystem::path katalog_;
+  std::filesystem::path nye_;
   int laas_ = -1;
-  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> filer_;  // temp, final
 };
 
-// The names of the files `beregn` writes into its output directory.
+// Whether `navn` is one of the files `beregn` writes into its output directory.
 bool er_utdatafil(std::string_view navn);
 
 }  // namespace lumo::kjor

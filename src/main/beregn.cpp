@@ -9,11 +9,12 @@
 #include "felles/fil.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/kjor.hpp"
+#include "kjor/skriv_bygning.hpp"
 #include "kjor/utdatasett.hpp"
 #include "main/program.hpp"
 #include "modell/kontroll/kontroll.hpp"
-#include "rapport/csv_ut.hpp"
-#include "rapport/json_ut.hpp"
+#include "modell/toml_bygning.hpp"
+#include "main/utdata.hpp"
 
 namespace lumo::main {
 
@@ -30,18 +31,6 @@ std::filesystem::path utdatakatalog(const Beregn& arg, const modell::Bygning& by
   return katalog;
 }
 
-// 9. The output files, written as one set: all to temporaries, then moved into place
-// together, so a failure leaves the previous run's files untouched.
-void skriv_utdata(kjor::Utdatasett& sett, const Beregn& arg, const kjor::Resultat& resultat,
-                  std::ostream& logg) {
-  rapport::json_ut::skriv(resultat, sett.sti("resultat.json"));
-  rapport::csv_ut::maanedsverdier(resultat, sett.sti("maaned.csv"));
-  if (!arg.ingen_timeserie) rapport::csv_ut::timeserie(resultat, sett.sti("timeserie.csv"));
-  if (arg.enova_xml) logg << "  ! enova-2014.xml kan ikke lages i denne versjonen og er ikke skrevet.\n";
-  logg << "  ! Rapporten (rapport.typ, figurer og PDF) lages ikke i denne versjonen.\n";
-  sett.flytt_inn();
-}
-
 }  // namespace
 
 void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
@@ -54,12 +43,26 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   const auto mangler = modell::kontroller(bygning);
   for (const auto& mangel : mangler) logg << fmt::format("  ! {}: {}\n", mangel.felt, mangel.melding);
 
+  // A model's numbers get the same range checks as a written description (with a
+  // supplement the merge has already decoded and checked them).
+  if (innlest.fra_modell && !arg.tillegg)
+    felles::med_kontekst(
+        "modellen gir en ugyldig bygningsbeskrivelse; lag beskrivelsen med `lumo import` og "
+        "rett verdien der, eller rett den med en tilleggsfil (-t)",
+        [&] { modell::bygning_fra_tre(modell::til_tre(bygning)); });
+
   // 4. Output directory.
   const std::filesystem::path katalog = utdatakatalog(arg, bygning);
   kjor::Utdatasett sett(katalog);  // a second run into the directory fails here, at once
 
-  // 5. A building imported from a BIM model would get its generated description written
-  // here; this version reads descriptions only (`les_modell` refuses model files).
+  // 5. A building imported from a BIM model: its generated description beside the results.
+  if (innlest.fra_modell) {
+    const auto sti = katalog / "bygning.toml";
+    const std::string tekst = kjor::skriv_bygning(bygning, innlest.merknader, arg.fil, arg.tillegg);
+    felles::med_kontekst(fmt::format("skriver {}", sti.string()),
+                         [&] { felles::skriv_fil_atomisk(sti, tekst); });
+    logg << fmt::format("Bygningsbeskrivelsen fra modellen: {}\n", sti.string());
+  }
 
   // Every alternative is merged and resolved before the climate is fetched, so that a
   // mistake in the description is reported before a download can fail.
@@ -105,8 +108,8 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   }
   kjor::Resultat& resultat = *hoved;
 
-  // 9.
-  skriv_utdata(sett, arg, resultat, logg);
+  // 9–10. The output files, the report and its PDF.
+  skriv_utdata(arg, sett, resultat, scenarioer, logg);
 
   // 11. Notes of the run that the check did not already show.
   std::set<std::string> vist;

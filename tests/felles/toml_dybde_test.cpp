@@ -85,6 +85,15 @@ TEST(TomlDybde, IkkeAsciiUtenforTekstAvvises) {
   // A quote inside a bare value does not start a string: the parser reads on over it.
   EXPECT_NE(feil_fra("a = 19\x0e\"å\"\n").find("tegnet «å»"), std::string::npos);
   EXPECT_NE(feil_fra("a = [1, \"x\"å]\n").find("tegnet «å»"), std::string::npos);
+  EXPECT_NE(feil_fra("a = 0.=\"å\"\n").find("tegnet «å»"), std::string::npos);
+  EXPECT_NE(feil_fra("a = 1[\"å\"]\n").find("tegnet «å»"), std::string::npos);
+  // Nor after a backslash in a string, nor first after a line-ending backslash.
+  EXPECT_EQ(feil_fra("a = \"x\\ø\"\n"),
+            "linje 1, kolonne 8: tegnet «ø» kan ikke stå etter en omvendt skråstrek (\\)");
+  EXPECT_EQ(feil_fra("a = \"\"\"x\\\n   \n  ø\"\"\"\n"),
+            "linje 3, kolonne 3: tegnet «ø» kan ikke begynne teksten etter en linjeskjøt (\\ "
+            "sist på linjen)");
+  EXPECT_EQ(feil_fra("a = \"\"\"x\\\n  b ø\\n\\\\\"\"\"\nb = \"æ\\u00e6\"\n"), "");
 }
 
 // Every reader of TOML files goes through the bound: description, supplement, data file.

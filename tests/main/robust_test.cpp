@@ -209,7 +209,7 @@ TEST(RobustUtdata, FullDiskPaaSisteFilLarForrigeSettStaa) {
   std::signal(SIGXFSZ, signal);
 
   EXPECT_EQ(k.status, 1);
-  EXPECT_NE(k.feil.find("skriver ut/.lumo-ny-timeserie.csv"), std::string::npos) << k.feil;
+  EXPECT_NE(k.feil.find("skriver ut/.lumo-ny/timeserie.csv"), std::string::npos) << k.feil;
   EXPECT_NE(k.feil.find("File too large"), std::string::npos) << k.feil;
   EXPECT_EQ(utdata(kat / "ut"), foer);  // the same files, unchanged, no temporaries left
 }
@@ -236,6 +236,22 @@ TEST(RobustUtdata, LaastKatalogFeilerMedEnGang) {
   EXPECT_EQ(k2.status, 0) << k2.feil;
   EXPECT_TRUE(fs::exists(kat / "ut" / "resultat.json"));
   EXPECT_FALSE(fs::exists(kat / "ut" / "timeserie.csv"));
+}
+
+}  // namespace
+}  // namespace lumo::test
+
+namespace lumo::test {
+namespace {
+
+// An imported model's numbers get the same checks as a written description.
+TEST(RobustImport, ModellMedUgyldigVerdiAvvises) {
+  TempKatalog kat;
+  skriv(kat / "hus.csv", "type;navn;areal\ngulv;Gulv;100\nvegg;Vegg;-10\n");
+  const auto k = kjor_lumo({"beregn", "hus.csv", "--ingen-pdf"}, kat.sti);
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("Error: modellen gir en ugyldig bygningsbeskrivelse"), std::string::npos) << k.feil;
+  EXPECT_NE(k.feil.find("«flate[1].areal» = -10 er utenfor gyldig område"), std::string::npos) << k.feil;
 }
 
 }  // namespace
