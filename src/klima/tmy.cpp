@@ -278,19 +278,36 @@ NaermesteKommune naermeste_kommune(double breddegrad, double lengdegrad) {
 }
 
 NaermesteKommune naermeste_kommune(const fs::path& sti, double breddegrad, double lengdegrad) {
+  return naermeste_kommune(kommuneposisjoner(sti), breddegrad, lengdegrad);
+}
+
+std::vector<Kommuneposisjon> kommuneposisjoner(const fs::path& sti) {
   const auto arkiv = aapne(sti);
-  std::optional<NaermesteKommune> best;
+  std::vector<Kommuneposisjon> liste;
   const auto n = antall_oppforinger(arkiv);
   for (std::size_t i = 0; i < n; ++i) {
     auto kommune = kommune_av_filnavn(oppforingsnavn(arkiv, i));
     if (!kommune) continue;
     const auto pos = posisjon_i_hode(les_oppforing(arkiv, i, 512));
     if (!pos) continue;
-    const double d = storsirkelavstand(breddegrad, lengdegrad, pos->first, pos->second);
-    if (!best || d < best->avstand_km) best = NaermesteKommune{std::move(*kommune), d};
+    liste.push_back({std::move(*kommune), pos->first, pos->second});
+  }
+  return liste;
+}
+
+NaermesteKommune naermeste_kommune(const std::vector<Kommuneposisjon>& liste, double breddegrad,
+                                   double lengdegrad) {
+  const Kommuneposisjon* best = nullptr;
+  double best_avstand = 0;
+  for (const auto& k : liste) {
+    const double d = storsirkelavstand(breddegrad, lengdegrad, k.breddegrad, k.lengdegrad);
+    if (!best || d < best_avstand) {
+      best = &k;
+      best_avstand = d;
+    }
   }
   if (!best) throw felles::Feil("TMY-arkivet inneholder ingen klimafiler med koordinater");
-  return *best;
+  return {best->kommune, best_avstand};
 }
 
 double storsirkelavstand(double breddegrad1, double lengdegrad1, double breddegrad2, double lengdegrad2) {

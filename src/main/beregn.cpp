@@ -53,7 +53,7 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   // 7. The main alternative.
   logg << fmt::format("Beregner {} …\n", bygning.bygning.navn);
   const auto kjor_alternativ = [&](const modell::Bygning& alternativ) {
-    return kjor::kjor_med_klima(alternativ, dk, modell::lost::Lost::fra(alternativ, dk), klima.vaerdata,
+    return kjor::kjor_med_klima(alternativ, dk, modell::lost::Lost::fra(alternativ, dk), *klima.vaerdata,
                                 klima.klimasted, klima.er_referanse);
   };
   kjor::Resultat resultat = kjor_alternativ(bygning);
