@@ -17,6 +17,7 @@ struct Beregn {
   bool ingen_timeserie = false;
   bool uten_scenarier = false;
   std::optional<std::filesystem::path> tillegg;
+  unsigned jobber = 0;  // threads at work at once; 0: one per processor core
 };
 
 struct Import {

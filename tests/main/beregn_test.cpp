@@ -214,6 +214,39 @@ TEST_F(Beregn, UtenScenarierOgUtenTimeserie) {
   EXPECT_NE(k.feil.find("Filer skrevet til resultater/a\n"), std::string::npos);
 }
 
+// The alternatives run side by side, yet every byte is that of a run one by one: the files,
+// the summary, the messages, and a failing scenario's error in its place.
+TEST_F(Beregn, SamtidigSomEnOgEn) {
+  const std::string tre_scenarioer = std::string(scenarioer) + R"(
+[[scenario]]
+navn = "Tettere hus"
+[scenario.endringer.infiltrasjon]
+n50 = 1.5
+)";
+  const std::string feilende =
+      tre_scenarioer + "[[scenario]]\nnavn = \"Feil\"\n[scenario.endringer]\nvindu = [{ navn = \"Ny\" }]\n";
+  for (const auto& tekst : {tre_scenarioer, feilende}) {
+    TempKatalog mappe;
+    skriv(mappe / "hus.toml", hus(epw("bergen.epw"), tekst));
+    const auto en = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-j", "1", "-u", "a"}, mappe.sti);
+    const auto samtidig = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-j", "4", "-u", "b"}, mappe.sti);
+    EXPECT_EQ(samtidig.status, en.status);
+    EXPECT_EQ(samtidig.ut, en.ut);
+    std::string feil = samtidig.feil;
+    if (en.status == 0)
+      feil.replace(feil.size() - 2, 1, "a");  // "Filer skrevet til b\n"
+    else
+      EXPECT_NE(en.feil.find("Error: scenarioet «Feil»"), std::string::npos) << en.feil;
+    EXPECT_EQ(feil, en.feil);
+    for (const char* fil : {"resultat.json", "maaned.csv", "timeserie.csv"}) {
+      ASSERT_EQ(std::filesystem::exists(mappe / "a" / fil), en.status == 0) << fil;
+      if (en.status == 0) {
+        EXPECT_EQ(les(mappe / "b" / fil), les(mappe / "a" / fil)) << fil;
+      }
+    }
+  }
+}
+
 TEST_F(Beregn, SonerOgAnnetKlimasted) {
   const std::string sone = R"x(
 [[sone]]
