@@ -118,6 +118,7 @@ unsigned antall_traader(const Beregn& arg) {
 }
 
 void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
+  if (arg.filer.size() > 1) return beregn_portefolje(dk, arg, ut);
   kjor::Klimalager klimalager;
   const Bygningskjoring k{
       .dk = dk,

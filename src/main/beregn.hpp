@@ -40,4 +40,9 @@ void skriv_utdata(const Beregn& arg, const std::filesystem::path& katalog, const
 // The threads `-j` asks for; by default one per processor core.
 unsigned antall_traader(const Beregn& arg);
 
+// The run over several files: each building into <ut>/<its directory name>/, side by side
+// on `-j` threads, with oversikt.csv in <ut>. A building that fails is reported and the
+// others go on; the run fails at the end when any did.
+void beregn_portefolje(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut);
+
 }  // namespace lumo::main
