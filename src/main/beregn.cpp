@@ -10,11 +10,11 @@
 #include "felles/samtidig.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/kjor.hpp"
+#include "kjor/skriv_bygning.hpp"
 #include "main/beregn.hpp"
 #include "main/program.hpp"
+#include "main/utdata.hpp"
 #include "modell/kontroll/kontroll.hpp"
-#include "rapport/csv_ut.hpp"
-#include "rapport/json_ut.hpp"
 
 namespace lumo::main {
 
@@ -63,15 +63,6 @@ Beregnet beregn_alternativer(const data::Datakilde& dk, const Beregn& arg, const
 
 }  // namespace
 
-void skriv_utdata(const Beregn& arg, const std::filesystem::path& katalog, const Beregnet& b,
-                  std::ostream& logg) {
-  rapport::json_ut::skriv(b.resultat, katalog / "resultat.json");
-  rapport::csv_ut::maanedsverdier(b.resultat, katalog / "maaned.csv");
-  if (!arg.ingen_timeserie) rapport::csv_ut::timeserie(b.resultat, katalog / "timeserie.csv");
-  if (arg.enova_xml) logg << "  ! enova-2014.xml kan ikke lages i denne versjonen og er ikke skrevet.\n";
-  logg << "  ! Rapporten (rapport.typ, figurer og PDF) lages ikke i denne versjonen.\n";
-}
-
 Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostream& ut) {
   const Beregn& arg = k.arg;
 
@@ -86,8 +77,14 @@ Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostre
   const std::filesystem::path katalog = k.velg_katalog(bygning);
   opprett_katalog(katalog);
 
-  // 5. A building imported from a BIM model would get its generated description written
-  // here; this version reads descriptions only (`les_modell` refuses model files).
+  // 5. A building imported from a BIM model: its generated description beside the results.
+  if (innlest.fra_modell) {
+    const auto sti = katalog / "bygning.toml";
+    const std::string tekst = kjor::skriv_bygning(bygning, innlest.merknader, k.fil, arg.tillegg);
+    felles::med_kontekst(fmt::format("skriver {}", sti.string()),
+                         [&] { felles::skriv_fil_atomisk(sti, tekst); });
+    logg << fmt::format("Bygningsbeskrivelsen fra modellen: {}\n", sti.string());
+  }
 
   // 6. One weather year for every alternative.
   logg << "Henter klimadata …\n";
@@ -96,8 +93,8 @@ Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostre
   // 7–8.
   Beregnet b = beregn_alternativer(k.dk, arg, bygning, klima, k.traader, logg);
 
-  // 9. The output files.
-  skriv_utdata(arg, katalog, b, logg);
+  // 9–10. The output files, the report and its PDF.
+  skriv_utdata(arg, katalog, b.resultat, b.scenarioer, logg);
 
   // 11. Notes of the run that the check did not already show.
   std::set<std::string> vist;

@@ -29,13 +29,9 @@ struct Bygningskjoring {
 };
 
 // Reads the building, shows its notes and findings, calculates its alternatives, writes its
-// output files and prints its summary: progress, notes and warnings to `logg`, the summary
+// output set (`skriv_utdata`, main/utdata.hpp) and prints its summary: progress, notes and warnings to `logg`, the summary
 // to `ut`. Failures throw felles::Feil; files already written stay.
 Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostream& ut);
-
-// Writes the building's output set into `katalog`: every file of a run is written here.
-void skriv_utdata(const Beregn& arg, const std::filesystem::path& katalog, const Beregnet& b,
-                  std::ostream& logg);
 
 // The threads `-j` asks for; by default one per processor core.
 unsigned antall_traader(const Beregn& arg);
