@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/datakilde.hpp"
+#include "klima/sol.hpp"
 
 namespace lumo::kjor {
 
@@ -63,7 +64,12 @@ struct Klimalager::Indre {
       rydd();
     }
     std::lock_guard vakt(plass->laas);
-    if (!plass->vaerdata) plass->vaerdata = std::make_shared<const klima::Vaerdata>(les());
+    if (!plass->vaerdata) {
+      // Every alternative of every building using the year shares its sun.
+      klima::Vaerdata v = les();
+      klima::beregn_soltimer(v);
+      plass->vaerdata = std::make_shared<const klima::Vaerdata>(std::move(v));
+    }
     return plass->vaerdata;
   }
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@ constexpr int maaned_for_time(std::size_t time) {
   return m;
 }
 
+struct Soltimer;  // klima/sol.hpp
+
 struct Vaerdata {
   // From the LOCATION line.
   std::string sted;         // city, trimmed
@@ -41,6 +44,10 @@ struct Vaerdata {
   std::vector<double> diffusstraaling;     // diffuse horizontal
   std::vector<double> himmelstraaling;     // horizontal infrared from the sky
   std::vector<double> vind;                // wind speed, m/s
+
+  // The sun of each hour, when worked out in advance for a year that many planes and
+  // alternatives share (`klima::beregn_soltimer`); copies share it.
+  std::shared_ptr<const Soltimer> soltimer;
 
   // Reads an EPW file. Errors: "leser <sti>" over the system's message, or
   // "tolker <sti>" over the parse error.
