@@ -249,23 +249,27 @@ n50 = 1.5
   }
 }
 
-// A run over several files: one directory per building, a failure reported with its file
-// and kept in its row of oversikt.csv, the others calculated, and exit status 1 at the end.
+// A run over several files: one directory per building, a malformed file and one without a
+// building each reported with the file and kept in its row of oversikt.csv, the others
+// calculated, and exit status 1 at the end.
 TEST_F(Beregn, PortefoljeMedEnFeilendeFil) {
   skriv(arbeid / "bygg" / "a.toml", hus(epw("oslo.epw"), scenarioer));
   skriv(arbeid / "bygg" / "b.toml", "[bygning\nnavn = \"Ødelagt\"\n");
   std::string annet = hus(epw("bergen.epw"));
   annet.replace(annet.find("Bjørkås Barnehage!"), std::string("Bjørkås Barnehage!").size(), "Annet, hus");
   skriv(arbeid / "bygg" / "c.toml", annet);
-  const auto k = kjor_lumo({"beregn", "bygg/a.toml", "bygg/b.toml", "bygg/c.toml", "--ingen-pdf",
+  skriv(arbeid / "bygg" / "d.toml", "# ingen bygning her\n");
+  const auto k = kjor_lumo({"beregn", "bygg/a.toml", "bygg/b.toml", "bygg/c.toml", "bygg/d.toml", "--ingen-pdf",
                             "--ingen-timeserie", "-j", "3", "-u", "alle"},
                            arbeid.sti);
   EXPECT_EQ(k.status, 1);
   EXPECT_NE(k.feil.find("Feil i bygg/b.toml: tolker bygg/b.toml\n\nCaused by:\n    linje 1"), std::string::npos)
       << k.feil;
-  EXPECT_NE(k.feil.find("Error: 1 av 3 bygninger kunne ikke beregnes"), std::string::npos) << k.feil;
+  EXPECT_NE(k.feil.find("Feil i bygg/d.toml: tolker bygg/d.toml\n\nCaused by:\n    "), std::string::npos)
+      << k.feil;
+  EXPECT_NE(k.feil.find("Error: 2 av 4 bygninger kunne ikke beregnes"), std::string::npos) << k.feil;
   EXPECT_EQ(k.feil.find('\r'), std::string::npos);  // no progress line off a terminal
-  EXPECT_NE(k.ut.find("2 av 3 bygninger beregnet. Oversikt: alle/oversikt.csv"), std::string::npos) << k.ut;
+  EXPECT_NE(k.ut.find("2 av 4 bygninger beregnet. Oversikt: alle/oversikt.csv"), std::string::npos) << k.ut;
 
   std::vector<std::string> kataloger;
   for (const auto& e : std::filesystem::directory_iterator(arbeid / "alle"))
@@ -276,7 +280,7 @@ TEST_F(Beregn, PortefoljeMedEnFeilendeFil) {
   EXPECT_TRUE(std::filesystem::exists(arbeid / "alle" / "annet--hus" / "maaned.csv"));
 
   const auto rader = linjer(les(arbeid / "alle" / "oversikt.csv"));
-  ASSERT_EQ(rader.size(), 6u) << les(arbeid / "alle" / "oversikt.csv");
+  ASSERT_EQ(rader.size(), 7u) << les(arbeid / "alle" / "oversikt.csv");
   EXPECT_EQ(rader[0],
             "fil,bygning,alternativ,kategori,oppvarmet_bra_m2,klimasted,netto_energibehov_kWh_per_m2,"
             "levert_energi_kWh_per_m2,vektet_levert_energi_kWh_per_m2,energikarakter,feil");
@@ -291,6 +295,7 @@ TEST_F(Beregn, PortefoljeMedEnFeilendeFil) {
   EXPECT_EQ(rader[3].rfind("bygg/a.toml,Bjørkås Barnehage!,Solceller,", 0), 0u);
   EXPECT_EQ(rader[4], "bygg/b.toml,,,,,,,,,,tolker bygg/b.toml");
   EXPECT_EQ(rader[5].rfind("bygg/c.toml,\"Annet, hus\",Dagens situasjon,smaahus,120.0,Bergen,", 0), 0u);
+  EXPECT_EQ(rader[6], "bygg/d.toml,,,,,,,,,,tolker bygg/d.toml");
 }
 
 // Buildings of the same name get directories of their own, numbered in the order of the
