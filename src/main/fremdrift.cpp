@@ -11,6 +11,7 @@ namespace {
 
 std::string varighet(double sekunder) {
   const auto s = static_cast<long>(std::lround(sekunder));
+  if (s < 1) return "under 1 s";
   if (s < 60) return fmt::format("{} s", s);
   if (s < 3600) return fmt::format("{} min {} s", s / 60, s % 60);
   return fmt::format("{} t {} min", s / 3600, s % 3600 / 60);
