@@ -81,9 +81,9 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
                                        "Tilleggsfil som flettes inn: det modellen ikke beskriver, og rettelser")
                         ->type_name("FIL");
   beregn->add_option("-j,--jobber", r.beregn.jobber,
-                     "Antall tråder som beregner samtidig. Standard: antall prosessorkjerner")
+                     "Antall tråder som beregner samtidig, 1–1024. Standard: antall prosessorkjerner")
       ->type_name("N")
-      ->check(CLI::Range(1u, 1024u));
+      ->check(CLI::Range(1u, 1024u).description(""));
 
   auto* import = kommando(app, "import",
                           "Importerer en bygningsmodell fra gbXML, IFC eller regneark og skriver bygning.toml");
