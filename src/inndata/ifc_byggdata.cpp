@@ -72,7 +72,7 @@ std::optional<std::string> som_tekst(const step::Arg* a) {
   return std::string(t);
 }
 
-bool har(const std::string& tekst, std::initializer_list<const char*> ord) {
+bool har(const std::string& tekst, const std::vector<const char*>& ord) {
   return std::any_of(ord.begin(), ord.end(),
                      [&](const char* o) { return tekst.find(o) != std::string::npos; });
 }
@@ -81,7 +81,7 @@ modell::Kategori kategori(const std::optional<std::string>& tekst) {
   using K = modell::Kategori;
   if (!tekst) return K::Smaahus;
   const std::string t = felles::til_smaa(*tekst);
-  const std::pair<std::initializer_list<const char*>, K> tabell[] = {
+  static const std::vector<std::pair<std::vector<const char*>, K>> tabell = {
       {{"småhus", "smaahus", "enebolig"}, K::Smaahus},
       {{"boligblokk", "leilighet"}, K::Boligblokk},
       {{"kontor"}, K::Kontorbygg},
@@ -112,7 +112,7 @@ modell::VentilasjonType ventilasjon(const std::optional<std::string>& tekst) {
 std::optional<modell::VarmekildeType> varmekilde(const std::string& tekst) {
   using V = modell::VarmekildeType;
   const std::string t = felles::til_smaa(tekst);
-  const std::pair<std::initializer_list<const char*>, V> tabell[] = {
+  static const std::vector<std::pair<std::vector<const char*>, V>> tabell = {
       {{"luft-luft", "luft/luft", "air-air"}, V::luft_luft_vp},
       {{"luft-vann", "luft/vann"}, V::luft_vann_vp},
       {{"berg", "væske", "vaeske", "ground"}, V::vaeske_vann_vp},

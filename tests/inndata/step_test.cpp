@@ -106,7 +106,7 @@ TEST(Step, HodetOgDataseksjonen) {
   // so the quote that closed a header string now opens one.
   EXPECT_EQ(les("HEADER;\ndata;\n#1=A();").entiteter.size(), 1u);
   EXPECT_EQ(les("HEADER;FILE_NAME('x data;');#1=A();#2=B();").entiteter.size(), 0u);
-  EXPECT_EQ(les("HEADER;FILE_NAME('x data;');#1=A();'#2=B();").entiteter.size(), 1u);
+  EXPECT_EQ(les("HEADER;FILE_NAME('x data;');#1=A();';#2=B();").entiteter.size(), 1u);
   EXPECT_EQ(les("HEADER;\nDATA ;\n#1=A();").entiteter.size(), 0u);
   EXPECT_EQ(les("#1=A();").entiteter.size(), 0u);
   // A long header before DATA; is still skipped.
