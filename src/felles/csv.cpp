@@ -6,67 +6,92 @@
 
 namespace lumo::felles {
 
-std::vector<CsvRad> les_csv(std::string_view tekst, char skilletegn, bool lik_lengde) {
-  std::vector<CsvRad> rader;
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Skips to the end of the current line, so the next record starts afresh after an error.
+void hopp_til_linjeslutt(CsvLeser& l) {
+  while (l.pos < l.tekst.size() && l.tekst[l.pos] != '\n' && l.tekst[l.pos] != '\r') ++l.pos;
+}
+
+}  // namespace
+
+std::optional<CsvRad> neste_rad(CsvLeser& l) {
+  const std::string_view t = l.tekst;
   CsvRad rad;
   std::string felt;
-  std::size_t linje = 1, radlinje = 1;
   bool i_sitat = false, sitert = false, har_innhold = false;
+  l.radlinje = l.linje;
 
+  auto feil = [&](std::size_t linje, const char* hva) {
+    hopp_til_linjeslutt(l);
+    return Feil(fmt::format("CSV-feil på linje {}: {}", linje, hva));
+  };
   auto avslutt_felt = [&] {
     rad.push_back(std::move(felt));
     felt.clear();
     sitert = false;
   };
-  auto avslutt_rad = [&] {
-    if (!har_innhold && rad.empty() && felt.empty()) return;  // empty line
-    avslutt_felt();
-    if (lik_lengde && !rader.empty() && rad.size() != rader.front().size())
-      throw Feil(fmt::format("CSV-feil på linje {}: {} felt, forventet {}", radlinje, rad.size(),
-                             rader.front().size()));
-    rader.push_back(std::move(rad));
-    rad.clear();
-    har_innhold = false;
-  };
 
-  for (std::size_t i = 0; i < tekst.size(); ++i) {
-    const char c = tekst[i];
+  while (l.pos < t.size()) {
+    const char c = t[l.pos++];
     if (i_sitat) {
       if (c == '"') {
-        if (i + 1 < tekst.size() && tekst[i + 1] == '"') {
+        if (l.pos < t.size() && t[l.pos] == '"') {
           felt += '"';
-          ++i;
+          ++l.pos;
         } else {
           i_sitat = false;
         }
       } else {
-        if (c == '\n') ++linje;
+        if (c == '\n' || (c == '\r' && (l.pos >= t.size() || t[l.pos] != '\n'))) ++l.linje;
         felt += c;
       }
       continue;
     }
     if (c == '"') {
-      if (!felt.empty() || sitert)
-        throw Feil(fmt::format("CSV-feil på linje {}: anførselstegn midt i et felt", linje));
+      if (sitert) throw feil(l.linje, "tegn etter avsluttende anførselstegn");
+      // Blanks before the opening quote are layout, not content.
+      if (felt.find_first_not_of(" \t") != std::string::npos)
+        throw feil(l.linje, "anførselstegn midt i et felt");
+      felt.clear();
       i_sitat = sitert = har_innhold = true;
-    } else if (c == skilletegn) {
+    } else if (c == l.skilletegn) {
       har_innhold = true;
       avslutt_felt();
-    } else if (c == '\r' && i + 1 < tekst.size() && tekst[i + 1] == '\n') {
+    } else if (c == '\r' && l.pos < t.size() && t[l.pos] == '\n') {
       // handled with the '\n'
     } else if (c == '\n' || c == '\r') {  // a lone CR ends a line too (old Mac files)
-      avslutt_rad();
-      ++linje;
-      radlinje = linje;
+      ++l.linje;
+      if (!har_innhold && rad.empty() && felt.empty()) {  // empty line
+        l.radlinje = l.linje;
+        continue;
+      }
+      avslutt_felt();
+      return rad;
+    } else if (sitert) {
+      if (!blank(c)) throw feil(l.linje, "tegn etter avsluttende anførselstegn");
     } else {
-      if (sitert)
-        throw Feil(fmt::format("CSV-feil på linje {}: tegn etter avsluttende anførselstegn", linje));
       har_innhold = true;
       felt += c;
     }
   }
-  if (i_sitat) throw Feil(fmt::format("CSV-feil på linje {}: anførselstegn er ikke lukket", radlinje));
-  avslutt_rad();
+  if (i_sitat) throw Feil(fmt::format("CSV-feil på linje {}: anførselstegn er ikke lukket", l.radlinje));
+  if (!har_innhold && rad.empty() && felt.empty()) return std::nullopt;
+  avslutt_felt();
+  return rad;
+}
+
+std::vector<CsvRad> les_csv(std::string_view tekst, char skilletegn, bool lik_lengde) {
+  std::vector<CsvRad> rader;
+  CsvLeser leser{tekst, skilletegn};
+  while (auto rad = neste_rad(leser)) {
+    if (lik_lengde && !rader.empty() && rad->size() != rader.front().size())
+      throw Feil(fmt::format("CSV-feil på linje {}: {} felt, forventet {}", leser.radlinje,
+                             rad->size(), rader.front().size()));
+    rader.push_back(std::move(*rad));
+  }
   return rader;
 }
 

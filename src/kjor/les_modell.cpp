@@ -4,6 +4,9 @@
 
 #include "felles/feil.hpp"
 #include "felles/tekst.hpp"
+#include "inndata/gbxml.hpp"
+#include "inndata/importert.hpp"
+#include "inndata/regneark.hpp"
 #include "inndata/toml_inn.hpp"
 
 namespace lumo::kjor {
@@ -21,6 +24,11 @@ std::string endelse(const std::filesystem::path& sti) {
   return felles::til_smaa(ende);
 }
 
+// The IFC importer: takes the supplement's import options.
+inndata::Importert les_ifc(const std::filesystem::path&, const inndata::Importvalg&) {
+  throw felles::Feil("import av .ifc-filer er ikke tilgjengelig ennå i denne versjonen av lumo");
+}
+
 }  // namespace
 
 Innlest les_modell(const std::filesystem::path& sti,
@@ -33,10 +41,13 @@ Innlest les_modell(const std::filesystem::path& sti,
   if (ende == "toml") {
     inn.bygning = modell::les_bygning(sti);
   } else if (ende == "gbxml" || ende == "xml" || ende == "ifc" || ende == "csv") {
-    throw felles::Feil(fmt::format(
-        "import av .{}-filer er ikke tilgjengelig i denne versjonen av lumo; beskriv bygningen "
-        "i en bygning.toml",
-        ende));
+    inndata::Importert importert =
+        ende == "csv"   ? inndata::regneark::les(sti)
+        : ende == "ifc" ? les_ifc(sti, lest_tillegg ? lest_tillegg->import : inndata::Importvalg{})
+                        : inndata::gbxml::les(sti);
+    inn.bygning = std::move(importert.bygning);
+    inn.merknader = std::move(importert.merknader);
+    inn.fra_modell = true;
   } else {
     throw felles::Feil(fmt::format(
         "ukjent filtype «{}». lumo leser bygning.toml og importerer .gbxml, .ifc og .csv "

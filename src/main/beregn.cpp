@@ -8,6 +8,7 @@
 #include "felles/fil.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/kjor.hpp"
+#include "kjor/skriv_bygning.hpp"
 #include "main/program.hpp"
 #include "modell/kontroll/kontroll.hpp"
 #include "rapport/csv_ut.hpp"
@@ -43,8 +44,14 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
   // 4. Output directory.
   const std::filesystem::path katalog = utdatakatalog(arg, bygning);
 
-  // 5. A building imported from a BIM model would get its generated description written
-  // here; this version reads descriptions only (`les_modell` refuses model files).
+  // 5. A building imported from a BIM model: its generated description beside the results.
+  if (innlest.fra_modell) {
+    const auto sti = katalog / "bygning.toml";
+    const std::string tekst = kjor::skriv_bygning(bygning, innlest.merknader, arg.fil, arg.tillegg);
+    felles::med_kontekst(fmt::format("skriver {}", sti.string()),
+                         [&] { felles::skriv_fil_atomisk(sti, tekst); });
+    logg << fmt::format("Bygningsbeskrivelsen fra modellen: {}\n", sti.string());
+  }
 
   // 6. One weather year for every alternative.
   logg << "Henter klimadata …\n";

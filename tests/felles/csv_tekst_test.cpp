@@ -34,6 +34,19 @@ TEST(Csv, UlikRadlengdeNavngirLinjen) {
 
 TEST(Csv, UlukketSitatErFeil) { EXPECT_THROW(les_csv("a,\"b\n"), Feil); }
 
+// Blanks around a quoted field are layout; text beside the quotes is an error.
+TEST(Csv, BlankeRundtSitat) {
+  EXPECT_EQ(les_csv("a; \"b;c\" ;d", ';')[0], (CsvRad{"a", "b;c", "d"}));
+  EXPECT_THROW(les_csv("a,x\"b\""), Feil);
+  EXPECT_THROW(les_csv("a,\"b\"x"), Feil);
+  // Record by record: after a bad record the reader goes on with the next line.
+  CsvLeser l{"a,\"b\"x,c\n1,2\n"};
+  EXPECT_THROW(neste_rad(l), Feil);
+  EXPECT_EQ(neste_rad(l), (CsvRad{"1", "2"}));
+  EXPECT_EQ(l.radlinje, 2u);
+  EXPECT_EQ(neste_rad(l), std::nullopt);
+}
+
 TEST(Csv, FeltSiteresBareNaarDetTrengs) {
   EXPECT_EQ(csv_felt("enkel"), "enkel");
   EXPECT_EQ(csv_felt("a,b"), "\"a,b\"");

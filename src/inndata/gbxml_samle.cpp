@@ -1,0 +1,293 @@
+// The streaming pass over a gbXML file, on libxml2's pull reader.
+//
+// A hostile file must neither read local files nor reach the network nor exhaust
+// memory: the reader runs without DTD loading, entity substitution or network access,
+// every external resource is refused, and libxml2's own limits (text nodes of 10 MB,
+// nesting depth, entity amplification) stay on.
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlreader.h>
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+
+#include "felles/feil.hpp"
+#include "felles/tall.hpp"
+#include "felles/tekst.hpp"
+#include "inndata/gbxml.hpp"
+#include "inndata/gbxml_innhold.hpp"
+
+namespace lumo::inndata::gbxml {
+
+namespace {
+
+// No external entity or DTD is ever loaded, from disk or the network.
+xmlParserInputPtr ingen_ekstern_ressurs(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+void avvis_eksterne_ressurser() {
+  static std::once_flag en_gang;
+  std::call_once(en_gang, [] {
+    xmlInitParser();
+    xmlSetExternalEntityLoader(ingen_ekstern_ressurs);
+  });
+}
+
+// The parser's first fatal error and its first other error, each with its line.
+struct Feilmelding {
+  std::string fatal, annen;
+  std::string tekst() const {
+    if (!fatal.empty()) return fatal;
+    return annen.empty() ? "filen kan ikke leses som XML" : annen;
+  }
+};
+
+void ta_vare_paa_feil(void* arg, xmlErrorPtr feil) {
+  auto* m = static_cast<Feilmelding*>(arg);
+  if (!feil || feil->level < XML_ERR_ERROR) return;
+  std::string& plass = feil->level == XML_ERR_FATAL ? m->fatal : m->annen;
+  if (!plass.empty()) return;
+  std::string melding = feil->message ? felles::erstatt_ugyldig_utf8(feil->message) : "ukjent feil";
+  while (!melding.empty() && (melding.back() == '\n' || melding.back() == ' ')) melding.pop_back();
+  plass = feil->line > 0 ? fmt::format("linje {}: {}", feil->line, melding) : melding;
+}
+
+std::string_view tekst_av(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+// XML white space only: space, tab, carriage return, line feed.
+std::string_view trim_xml(std::string_view s) {
+  const auto start = s.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, s.find_last_not_of(" \t\r\n") - start + 1);
+}
+
+// A number; non-finite values are no measure of a building and count as unreadable.
+std::optional<double> tall(std::string_view tekst) {
+  const auto v = felles::tolk_tall(trim_xml(tekst));
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+struct Leser {
+  Innhold inn;
+  std::vector<std::string> stabel;  // local names of the open elements
+  std::string tekst;                // the last text node since the previous end tag
+
+  // Definitions being read; each is stored when its element ends.
+  std::optional<std::pair<std::string, Materiale>> materiale;
+  std::optional<std::pair<std::string, std::vector<std::string>>> lag;
+  std::optional<std::pair<std::string, Konstruksjon>> konstruksjon;
+  std::optional<std::pair<std::string, Vindustype>> vindustype;
+  std::optional<std::pair<double, double>> rom;
+  std::optional<RaaFlate> flate;
+  std::optional<Aapning> aapning;
+  std::optional<std::string> flatenavn;  // the surface's own Name
+  int plan = 0;                          // open PlanarGeometry elements
+  std::vector<double> koordinater;       // of the open CartesianPoint
+
+  std::string_view forelder() const {
+    return stabel.size() >= 2 ? std::string_view(stabel[stabel.size() - 2]) : std::string_view();
+  }
+  Maal* maal() {
+    if (aapning) return &aapning->maal;
+    if (flate) return &flate->maal;
+    return nullptr;
+  }
+
+  void start(xmlTextReaderPtr r, const std::string& navn);
+  void slutt(const std::string& navn);
+};
+
+// The attributes of the current element, by local name.
+std::vector<std::pair<std::string, std::string>> attributter(xmlTextReaderPtr r) {
+  std::vector<std::pair<std::string, std::string>> ut;
+  if (xmlTextReaderHasAttributes(r) != 1) return ut;
+  while (xmlTextReaderMoveToNextAttribute(r) == 1)
+    ut.emplace_back(lokalt_navn(tekst_av(xmlTextReaderConstName(r))),
+                    felles::erstatt_ugyldig_utf8(std::string(tekst_av(xmlTextReaderConstValue(r)))));
+  xmlTextReaderMoveToElement(r);
+  return ut;
+}
+
+std::string attributt(const std::vector<std::pair<std::string, std::string>>& a, std::string_view navn) {
+  for (const auto& [k, v] : a)
+    if (k == navn) return v;
+  return {};
+}
+
+void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
+  const auto a = attributter(r);
+  if (navn == "gbXML" && stabel.size() == 1) {
+    for (const auto& [k, v] : a)
+      if (k == "lengthUnit") inn.lengdeenhet = v;
+  } else if (navn == "Material") {
+    materiale.emplace(attributt(a, "id"), Materiale{});
+  } else if (navn == "Layer") {
+    lag.emplace(attributt(a, "id"), std::vector<std::string>{});
+  } else if (navn == "MaterialId" && lag) {
+    lag->second.push_back(attributt(a, "materialIdRef"));
+  } else if (navn == "Construction") {
+    konstruksjon.emplace(attributt(a, "id"), Konstruksjon{});
+  } else if (navn == "LayerId" && konstruksjon) {
+    konstruksjon->second.lag.push_back(attributt(a, "layerIdRef"));
+  } else if (navn == "WindowType") {
+    vindustype.emplace(attributt(a, "id"), Vindustype{});
+  } else if (navn == "Space") {
+    rom.emplace(0.0, 0.0);
+  } else if (navn == "Building") {
+    inn.bygningstype = attributt(a, "buildingType");
+  } else if (navn == "Surface") {
+    flate.emplace();
+    flate->navn = attributt(a, "id");
+    flate->type = attributt(a, "surfaceType");
+    flate->konstruksjon = attributt(a, "constructionIdRef");
+    flatenavn.reset();
+  } else if (navn == "Opening" && flate) {
+    aapning.emplace();
+    aapning->id = attributt(a, "id");
+    aapning->type = attributt(a, "openingType");
+    aapning->vindustype = attributt(a, "windowTypeIdRef");
+  } else if (navn == "PlanarGeometry") {
+    ++plan;
+  } else if (navn == "CartesianPoint") {
+    koordinater.clear();
+  }
+}
+
+void Leser::slutt(const std::string& navn) {
+  const std::string_view far = forelder();
+  const auto verdi = [&] { return tall(tekst).value_or(0.0); };
+  const auto navnetekst = [&] { return std::string(trim_xml(tekst)); };
+
+  if (far == "Material" && materiale) {
+    auto& m = materiale->second;
+    if (navn == "Thickness") m.tykkelse = verdi();
+    else if (navn == "Conductivity") m.ledningsevne = verdi();
+    else if (navn == "R-value") m.r_verdi = verdi();
+    else if (navn == "Density") m.tetthet = verdi();
+    else if (navn == "SpecificHeat") m.varmekapasitet = verdi();
+  } else if (far == "Construction" && konstruksjon) {
+    if (navn == "U-value") konstruksjon->second.u_verdi = verdi();
+    else if (navn == "Name") konstruksjon->second.navn = navnetekst();
+  } else if (far == "WindowType" && vindustype) {
+    if (navn == "U-value") vindustype->second.u_verdi = verdi();
+    else if (navn == "SolarHeatGainCoeff") vindustype->second.g_verdi = verdi();
+    else if (navn == "Name") vindustype->second.navn = navnetekst();
+  } else if (far == "Space" && rom) {
+    if (navn == "Area") rom->first = verdi();
+    else if (navn == "Volume") rom->second = verdi();
+  } else if (far == "Building" && navn == "Name") {
+    inn.bygningsnavn = navnetekst();
+  } else if (far == "Surface" && flate && navn == "Name") {
+    flatenavn = navnetekst();
+  } else if (flate && (navn == "Area" || navn == "Width" || navn == "Height")) {
+    Maal& m = *maal();
+    if (navn == "Area") m.areal = verdi();
+    else if (navn == "Width") m.bredde = verdi();
+    else m.hoyde = verdi();
+  } else if (flate && !aapning && navn == "Azimuth") {
+    flate->asimut = verdi();
+  } else if (flate && !aapning && navn == "Tilt") {
+    flate->helning = verdi();
+  } else if (navn == "Coordinate") {
+    if (const auto v = tall(tekst)) koordinater.push_back(*v);
+  }
+
+  // Elements that close a definition.
+  if (navn == "CartesianPoint") {
+    if (plan > 0 && koordinater.size() >= 3 && maal())
+      maal()->polygon.push_back({koordinater[0], koordinater[1], koordinater[2]});
+  } else if (navn == "PlanarGeometry") {
+    --plan;
+  } else if (navn == "Material" && materiale) {
+    inn.materialer.insert_or_assign(std::move(materiale->first), materiale->second);
+    materiale.reset();
+  } else if (navn == "Layer" && lag) {
+    inn.lag.insert_or_assign(std::move(lag->first), std::move(lag->second));
+    lag.reset();
+  } else if (navn == "Construction" && konstruksjon) {
+    inn.konstruksjoner.insert_or_assign(std::move(konstruksjon->first), std::move(konstruksjon->second));
+    konstruksjon.reset();
+  } else if (navn == "WindowType" && vindustype) {
+    inn.vindustyper.insert_or_assign(std::move(vindustype->first), std::move(vindustype->second));
+    vindustype.reset();
+  } else if (navn == "Space" && rom) {
+    inn.rom.push_back(*rom);
+    rom.reset();
+  } else if (navn == "Opening" && aapning) {
+    flate->aapninger.push_back(std::move(*aapning));
+    aapning.reset();
+  } else if (navn == "Surface" && flate) {
+    if (flatenavn && !flatenavn->empty()) flate->navn = *flatenavn;
+    inn.flater.push_back(std::move(*flate));
+    flate.reset();
+    aapning.reset();
+  }
+}
+
+struct LeserSletter {
+  void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
+};
+
+}  // namespace
+
+Innhold samle(std::string_view tekst) {
+  avvis_eksterne_ressurser();
+  if (trim_xml(tekst).empty()) throw felles::Feil("gbXML er ikke gyldig XML: filen er tom");
+  if (tekst.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    throw felles::Feil("gbXML er ikke gyldig XML: filen er for stor");
+  // The text is UTF-8 whatever its declaration says: the caller has decoded it.
+  const int valg = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_NOBLANKS;
+  std::unique_ptr<xmlTextReader, LeserSletter> r(xmlReaderForMemory(
+      tekst.data(), static_cast<int>(tekst.size()), nullptr, "UTF-8", valg));
+  if (!r) throw felles::Feil("gbXML er ikke gyldig XML: kan ikke starte XML-leseren");
+  Feilmelding feil;
+  xmlTextReaderSetStructuredErrorHandler(r.get(), ta_vare_paa_feil, &feil);
+
+  Leser l;
+  int status = 0;
+  while ((status = xmlTextReaderRead(r.get())) == 1) {
+    switch (xmlTextReaderNodeType(r.get())) {
+      case XML_READER_TYPE_ELEMENT: {
+        l.stabel.push_back(lokalt_navn(tekst_av(xmlTextReaderConstName(r.get()))));
+        const std::string navn = l.stabel.back();
+        const bool tomt = xmlTextReaderIsEmptyElement(r.get()) == 1;
+        l.start(r.get(), navn);
+        if (tomt) {
+          l.tekst.clear();
+          l.slutt(navn);
+          l.stabel.pop_back();
+        }
+        break;
+      }
+      case XML_READER_TYPE_END_ELEMENT:
+        if (!l.stabel.empty()) {
+          l.slutt(l.stabel.back());
+          l.stabel.pop_back();
+        }
+        l.tekst.clear();
+        break;
+      case XML_READER_TYPE_TEXT:
+      case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
+        const std::string_view t = trim_xml(tekst_av(xmlTextReaderConstValue(r.get())));
+        if (!t.empty()) l.tekst = felles::erstatt_ugyldig_utf8(std::string(t));
+        break;
+      }
+      case XML_READER_TYPE_ENTITY_REFERENCE:
+        // An entity of the file's own: not expanded, so the text counts as empty.
+        l.tekst.clear();
+        break;
+      default:
+        break;  // CDATA, comments, processing instructions, the document type
+    }
+  }
+  if (status != 0) throw felles::Feil("gbXML er ikke gyldig XML: " + feil.tekst());
+  return std::move(l.inn);
+}
+
+}  // namespace lumo::inndata::gbxml

@@ -1,0 +1,25 @@
+// The text of a generated building description: a comment header that marks it as
+// written by lumo, the import's notes, then the description as TOML.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modell/bygning.hpp"
+
+namespace lumo::kjor {
+
+// What every generated description begins with; the import command overwrites only
+// files that do.
+inline constexpr std::string_view generert_merke = "# Generert av lumo";
+
+// `kilde` is the model file and `tillegg` the supplement, shown as given.
+// Error: "serialiserer bygningen til TOML" over the cause.
+std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,
+                          const std::filesystem::path& kilde,
+                          const std::optional<std::filesystem::path>& tillegg);
+
+}  // namespace lumo::kjor

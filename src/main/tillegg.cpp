@@ -1,0 +1,87 @@
+// The tillegg command: a supplement file from the difference between an imported model
+// and the finished, hand-edited description, so later imports keep the hand-made part.
+#include <fmt/format.h>
+
+#include <ostream>
+
+#include "felles/feil.hpp"
+#include "felles/fil.hpp"
+#include "felles/tekst.hpp"
+#include "inndata/toml_inn.hpp"
+#include "kjor/les_modell.hpp"
+#include "main/program.hpp"
+#include "modell/toml_bygning.hpp"
+
+namespace lumo::main {
+
+namespace {
+
+// The field paths quoted in the removal notes, gathered into one note.
+std::optional<std::string> fjernet_merknad(const std::vector<std::string>& notater) {
+  std::vector<std::string> stier;
+  for (const auto& n : notater) {
+    if (n.find("finnes i modellen") == std::string::npos) continue;
+    const auto a = n.find("«"), b = n.find("»");
+    if (a == std::string::npos || b == std::string::npos || b < a) continue;
+    stier.push_back(n.substr(a + std::string_view("«").size(), b - a - std::string_view("«").size()));
+  }
+  if (stier.empty()) return std::nullopt;
+  std::string forste;
+  for (std::size_t i = 0; i < stier.size() && i < 3; ++i) forste += (i ? ", " : "") + stier[i];
+  return fmt::format(
+      "{} felter finnes i modellen, men ikke i bygningsbeskrivelsen, og blir stående: {}{}. En "
+      "tilleggsfil kan ikke fjerne et felt.",
+      stier.size(), forste, stier.size() >= 4 ? " …" : "");
+}
+
+}  // namespace
+
+void tillegg(const data::Datakilde&, const TilleggAv& arg, std::ostream& ut) {
+  // 1–2.
+  const kjor::Innlest modell = kjor::les_modell(arg.modell, std::nullopt);
+  if (!modell.fra_modell)
+    throw felles::Feil(fmt::format("{} er ikke en BIM-modell", arg.modell.string()));
+  const modell::Bygning beskrivelse = modell::les_bygning(arg.bygning);
+
+  // 3–4.
+  const toml::table modelltre = felles::med_kontekst(
+      "serialiserer den importerte bygningen", [&] { return modell::til_tre(modell.bygning); });
+  const toml::table beskrivelsestre = felles::med_kontekst(
+      "serialiserer bygningsbeskrivelsen", [&] { return modell::til_tre(beskrivelse); });
+  auto [tillegget, notater] = inndata::differanse(modelltre, beskrivelsestre);
+
+  // 5. Notes: fields a supplement cannot remove, then a check that merging gives the
+  // description back.
+  std::vector<std::string> merknader;
+  if (auto m = fjernet_merknad(notater)) merknader.push_back(std::move(*m));
+  const auto [flettet, umatchede] = inndata::flett_tillegg(modell.bygning, tillegget);
+  for (const auto& m : umatchede) merknader.push_back(fmt::format("Navnemønsteret «{}» traff ingenting.", m));
+  bool gjenskapt = false;
+  try {
+    gjenskapt = inndata::like_verdier(modell::til_tre(flettet), beskrivelsestre);
+  } catch (const felles::Feil&) {
+  }
+  if (!gjenskapt)
+    merknader.push_back("Tillegget gjenskaper ikke bygningsbeskrivelsen helt. Gå gjennom filen før den brukes.");
+
+  // 6–7.
+  const std::filesystem::path utfil = arg.ut ? *arg.ut : arg.bygning.parent_path() / "prosjekt.toml";
+  std::string filnavn = utfil.filename().string();
+  if (!felles::gyldig_utf8(filnavn)) filnavn = "prosjekt.toml";
+  std::string tekst = fmt::format(
+      "# Tillegg til «{}», laget av forskjellen mot «{}».\n"
+      "# Alt som ikke står i modellen, ligger her, og flettes inn ved hver import:\n"
+      "#   lumo beregn \"{}\" --tillegg {}\n",
+      arg.modell.string(), arg.bygning.string(), arg.modell.string(), filnavn);
+  for (const auto& m : merknader) tekst += fmt::format("# {}\n", m);
+  tekst += "\n";
+  tekst += felles::med_kontekst("serialiserer tillegget", [&] { return modell::skriv_tre(tillegget); });
+
+  // 8.
+  felles::med_kontekst(fmt::format("skriver {}", utfil.string()),
+                       [&] { felles::skriv_fil_atomisk(utfil, tekst); });
+  ut << fmt::format("Skrev {}\n", utfil.string());
+  for (const auto& m : merknader) ut << fmt::format("  • {}\n", m);
+}
+
+}  // namespace lumo::main
