@@ -12,6 +12,7 @@
 #include "felles/tall.hpp"
 #include "felles/tekst.hpp"
 #include "inndata/ifc_intern.hpp"
+#include "inndata/importert.hpp"
 #include "inndata/step.hpp"
 
 namespace lumo::inndata::ifc {
@@ -317,9 +318,7 @@ Resultat les_med(const std::filesystem::path& sti, const Importvalg& valg) {
     felles::med_kontekst(fmt::format("leser {}", sti.string()));
   }
   const std::string tekst = felles::erstatt_ugyldig_utf8(std::move(bytes));
-  std::string navn = sti.stem().string();
-  if (navn.empty() || !felles::gyldig_utf8(navn)) navn = "Bygning";
-  return fra_tekst_med(tekst, navn, valg);
+  return fra_tekst_med(tekst, standardnavn(sti), valg);
 }
 
 }  // namespace lumo::inndata::ifc

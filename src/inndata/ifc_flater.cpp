@@ -109,6 +109,24 @@ std::string etikett(const Entitet& e, uint64_t id, const char* standard) {
   return fmt::format("{} #{}", har ? *navn : std::string(standard), id);
 }
 
+// Space boundaries say which side of an element faces out: any boundary typed EXTERNAL…
+// makes the element external, only INTERNAL ones internal. Used where IsExternal is absent
+// (ArchiCAD, for one, leaves it out).
+std::unordered_map<uint64_t, bool> grenser_ut(const Fil& fil) {
+  std::unordered_map<uint64_t, bool> ut;
+  for (const char* typ : {"IFCRELSPACEBOUNDARY", "IFCRELSPACEBOUNDARY1STLEVEL", "IFCRELSPACEBOUNDARY2NDLEVEL"})
+    for (const auto& [id, rel] : fil.av_type(typ)) {
+      const auto del = rel->ref(5);
+      const std::string* side = rel->tekst_eller_enum(8);
+      if (!del || !side) continue;
+      const bool ute = side->rfind("EXTERNAL", 0) == 0;
+      if (!ute && *side != "INTERNAL") continue;
+      auto [it, ny] = ut.emplace(*del, ute);
+      if (!ny) it->second = it->second || ute;
+    }
+  return ut;
+}
+
 std::optional<bool> ekstern(const Tabeller& t, uint64_t id) {
   const step::Arg* a = egenskap_arg(t, id, "IsExternal");
   if (!a) return std::nullopt;
@@ -243,6 +261,7 @@ void slaa_sammen(std::vector<modell::Flate>& flater, std::vector<std::size_t>* o
     f.navn = grunnavn(f.navn);
     f.orientering = std::round(f.orientering / 45) * 45;
     if (f.orientering >= 360) f.orientering -= 360;  // 360 is north, written as 0
+    if (f.orientering == 0) f.orientering = 0;       // no "-0"
   }
   flater = std::move(ut);
   if (opphav) {
@@ -330,6 +349,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   deler.reserve(kilder.size());
   std::unordered_map<uint64_t, std::size_t> del_pos;
   std::unordered_set<uint64_t> med_hovedflate;
+  const auto grenser = grenser_ut(fil);
   for (const auto& [id, e] : kilder) {
     Del d;
     d.id = id;
@@ -349,6 +369,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     d.hoyde = (d.plassering ? d.plassering->z : 0) + (h ? h->z_snitt : 0);
     d.navn = etikett(*e, id, d.slag == Slag::tak ? "Tak" : d.slag == Slag::dekke ? "Dekke" : "Vegg");
     d.ekstern = ekstern(t, id);
+    if (!d.ekstern)
+      if (const auto g = grenser.find(id); g != grenser.end()) d.ekstern = g->second;
     d.u_verdi = u_verdi(t, id);
     if (d.slag == Slag::dekke)
       if (const std::string* p = e->antall() >= 9 ? e->tekst_eller_enum(8) : nullptr)

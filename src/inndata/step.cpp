@@ -208,9 +208,16 @@ std::size_t les_grupper(std::string_view s, std::size_t i, std::size_t bredde, s
       legg_til(ut, e);
     }
   }
+  // Resume two characters after the next '0' (skipping the closing "0\"); whole UTF-8
+  // characters, so a cut never falls inside one.
   const auto null = s.find('0', i);
   if (null == std::string_view::npos) return s.size();
-  return std::min(s.size(), null + 2);
+  std::size_t j = null + 1;
+  if (j < s.size()) {
+    ++j;
+    while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+  }
+  return std::min(s.size(), j);
 }
 
 }  // namespace

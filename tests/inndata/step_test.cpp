@@ -53,6 +53,7 @@ TEST(Step, Kodesekvenser) {
       {"\\X2\\D83DDE00\\X0\\!", "😀!"},  // a surrogate pair
       {"\\X2\\D83D\\X0\\", "\uFFFD"},   // an unpaired surrogate
       {"\\X2\\00E6", "æ"},              // no closing \X0\: the rest is dropped
+      {"\\X2\\00E6 0øx", "æx"},        // resumes two whole characters after the '0'
       {"\\X4\\0001F600\\X0\\", "😀"},
       {"Tr\\S\\xtt", "Trøtt"},          // ISO 8859-1 upper half: 'x' + 128 = ø
       {"\\PA\\Sm\\S\\e", "Små"},        // the code-page switch itself is dropped
