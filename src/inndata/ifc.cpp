@@ -182,10 +182,10 @@ bool har_bygningsdeler(const Fil& fil) {
 
 }  // namespace
 
-Resultat fra_tekst_med(std::string_view tekst, const std::string& reservenavn,
-                       const Importvalg& valg) {
-  // 1–3. The file and its tables.
-  const Fil fil = step::les(tekst);
+namespace {
+
+Resultat importer(const Fil& fil, const std::string& reservenavn, const Importvalg& valg) {
+  // 1–3. The tables.
   const Tabeller t = bygg_tabeller(fil);
 
   // 4. A model with nothing to import.
@@ -310,15 +310,23 @@ Resultat fra_tekst_med(std::string_view tekst, const std::string& reservenavn,
   return res;
 }
 
+}  // namespace
+
+Resultat fra_tekst_med(std::string_view tekst, const std::string& reservenavn,
+                       const Importvalg& valg) {
+  return importer(step::les(tekst), reservenavn, valg);
+}
+
 Resultat les_med(const std::filesystem::path& sti, const Importvalg& valg) {
-  std::string bytes;
+  std::string tekst;
   try {
-    bytes = felles::les_fil(sti);
+    tekst = felles::erstatt_ugyldig_utf8(felles::les_fil(sti));
   } catch (...) {
     felles::med_kontekst(fmt::format("leser {}", sti.string()));
   }
-  const std::string tekst = felles::erstatt_ugyldig_utf8(std::move(bytes));
-  return fra_tekst_med(tekst, standardnavn(sti), valg);
+  const Fil fil = step::les(tekst);
+  std::string().swap(tekst);  // the parsed file holds everything from here on
+  return importer(fil, standardnavn(sti), valg);
 }
 
 }  // namespace lumo::inndata::ifc
