@@ -74,8 +74,9 @@ Romresultat les_rom(const Fil& fil, const Tabeller& t, const Importvalg& valg) {
       continue;
     }
     const std::string smaa = felles::til_smaa(r.navn);
+    // A pattern matches anywhere in the name; "*" inside it stands for any text.
     if (std::any_of(monstre.begin(), monstre.end(),
-                    [&](const std::string& p) { return smaa.find(p) != std::string::npos; })) {
+                    [&](const std::string& p) { return passer("*" + p + "*", smaa); })) {
       ut.uoppvarmet.push_back(rom_m2(r));
       continue;
     }

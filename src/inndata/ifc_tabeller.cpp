@@ -85,6 +85,30 @@ void les_egenskaper(const Fil& fil, Tabeller& t) {
         if (const auto oid = step::ref(o)) flett_inn(t.mengder[*oid], mengde_map);
     }
   }
+  // A type object's own property sets (HasPropertySets, where IFC keeps them) count as its
+  // properties, after those related to it explicitly.
+  for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYTYPE")) {
+    const auto typ = rel->antall() > 5 ? rel->ref(5) : std::nullopt;
+    const Entitet* te = typ ? fil.hent(*typ) : nullptr;
+    const step::Liste* settene = te && te->antall() > 5 ? te->liste(5) : nullptr;
+    if (!settene) continue;
+    for (const auto& sa : *settene) {
+      const auto sid = step::ref(sa);
+      const Entitet* s = sid ? fil.hent(*sid) : nullptr;
+      const step::Liste* props = s && s->typ == "IFCPROPERTYSET" ? s->liste(4) : nullptr;
+      if (!props) continue;
+      for (const auto& p : *props) {
+        const auto pid = step::ref(p);
+        const Entitet* pe = pid ? fil.hent(*pid) : nullptr;
+        if (!pe || pe->typ != "IFCPROPERTYSINGLEVALUE" || pe->antall() <= 2) continue;
+        const std::string* navn = pe->tekst_eller_enum(0);
+        if (!navn) continue;
+        auto& egne = t.egenskaper[*typ];
+        if (std::none_of(egne.begin(), egne.end(), [&](const auto& x) { return x.first == *navn; }))
+          egne.emplace_back(*navn, &pe->argumenter[2]);
+      }
+    }
+  }
   // Type properties: only names the object does not have itself.
   for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYTYPE")) {
     if (rel->antall() <= 5) continue;

@@ -72,8 +72,9 @@ TEST(Ifc, RomGirOppvarmetBraMedMerknader) {
   m.rom("Stue", 30, et, 75);
   m.rom("Bod", 4, et);
   m.rom("Dobbel Garasje", 20, et);
+  m.rom("Sykkelbu 2", 3, et);
   m.rom("Gang", std::nullopt, et);  // no quantities: area 0, skipped
-  const Resultat r = importer(m, Importvalg{{"garasje"}});
+  const Resultat r = importer(m, Importvalg{{"garasje", "SYKKEL*2"}});
   EXPECT_DOUBLE_EQ(r.bygning.bygning.oppvarmet_bra, 34);
   EXPECT_EQ(r.bygning.bygning.oppvarmet_volum, 75.0);
   ASSERT_GE(r.merknader.size(), 3u);
@@ -85,7 +86,7 @@ TEST(Ifc, RomGirOppvarmetBraMedMerknader) {
             "m². Trekk dem fra oppvarmet_bra om de står uoppvarmet.");
   EXPECT_EQ(r.merknader[2],
             "Disse rommene er uoppvarmet etter tilleggsfilen og holdt utenfor oppvarmet BRA: Dobbel "
-            "Garasje 20.0 m².");
+            "Garasje 20.0 m², Sykkelbu 2 3.0 m².");
   EXPECT_EQ(r.bygning.bygning.navn, "Testhus");
   EXPECT_EQ(r.bygning.bygning.byggeaar, 2020);
   EXPECT_EQ(r.bygning.bygning.beskrivelse, "Importert fra IFC");
@@ -306,6 +307,22 @@ TEST(Ifc, VeggerSlaasSammenOverNord) {
   EXPECT_EQ(nord->u_verdi, 0.22);
   EXPECT_EQ(nord->kommentar, "importert fra IFC");
   EXPECT_EQ(flate(r.bygning.flate, "Sørvegg, sør")->orientering, 180);
+}
+
+TEST(Ifc, TypeegenskaperGjelderNaarDelenManglerDem) {
+  IfcModell m;
+  const auto a = m.vegg("Yttervegg", 0, 4, 2.5, std::nullopt);
+  const auto b = m.vegg("Yttervegg", 180, 4, 2.5, std::nullopt);
+  m.egenskaper({b}, {u(0.3)});
+  // The type keeps its property set in HasPropertySets, as exporters write it.
+  const auto ps = m.legg("IFCPROPERTYSET('t',$,'Pset_WallCommon',$,(" +
+                         m.ref(m.legg("IFCPROPERTYSINGLEVALUE('IsExternal',$,IFCBOOLEAN(.T.),$)")) + "," +
+                         m.ref(m.legg("IFCPROPERTYSINGLEVALUE('ThermalTransmittance',$,IFCREAL(0.2),$)")) + "))");
+  const auto typ = m.legg("IFCWALLTYPE('wt',$,'Vegg',$,$,(" + m.ref(ps) + "),$,$,$,.STANDARD.)");
+  m.legg("IFCRELDEFINESBYTYPE('rt',$,$,$,(" + m.ref(a) + "," + m.ref(b) + ")," + m.ref(typ) + ")");
+  const Resultat r = importer(m);
+  EXPECT_EQ(flate(r.bygning.flate, "Yttervegg, nord")->u_verdi, 0.2);
+  EXPECT_EQ(flate(r.bygning.flate, "Yttervegg, sør")->u_verdi, 0.3);  // its own value wins
 }
 
 TEST(Ifc, IsExternalOgHelning) {
