@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "felles/feil.hpp"
@@ -18,29 +19,48 @@ using modell::Mot;
 
 // ---- Encoding: XML allows UTF-8 and UTF-16; Revit writes UTF-16 with a byte-order mark.
 
+// Writes one code point as UTF-8 at `p` and returns the position after it.
+char* skriv_utf8(char* p, char32_t c) {
+  if (c < 0x80) {
+    *p++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *p++ = static_cast<char>(0xC0 | (c >> 6));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *p++ = static_cast<char>(0xE0 | (c >> 12));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    *p++ = static_cast<char>(0xF0 | (c >> 18));
+    *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return p;
+}
+
 // UTF-16 to UTF-8; `stor` for big-endian. Lone surrogates and an odd length are errors.
 std::string utf16_til_utf8(std::string_view b, bool stor) {
   if (b.size() % 2 != 0) throw felles::Feil("filen er ikke gyldig UTF-16: ulikt antall byte");
+  const auto* u = reinterpret_cast<const unsigned char*>(b.data());
   auto enhet = [&](std::size_t i) -> char32_t {
-    const auto a = static_cast<unsigned char>(b[i]), c = static_cast<unsigned char>(b[i + 1]);
-    return stor ? (a << 8 | c) : (c << 8 | a);
+    return stor ? (u[i] << 8 | u[i + 1]) : (u[i + 1] << 8 | u[i]);
   };
-  std::string ut;
-  ut.reserve(b.size() / 2);
+  std::string ut(b.size() / 2 * 3, '\0');  // a unit gives at most three bytes, a pair four
+  char* p = ut.data();
   for (std::size_t i = 0; i < b.size(); i += 2) {
-    char32_t e = enhet(i);
-    if (e >= 0xD800 && e <= 0xDBFF && i + 3 < b.size()) {
-      const char32_t lav = enhet(i + 2);
-      if (lav >= 0xDC00 && lav <= 0xDFFF) {
-        ut += felles::utf8(0x10000 + ((e - 0xD800) << 10) + (lav - 0xDC00));
-        i += 2;
-        continue;
-      }
+    const char32_t e = enhet(i);
+    if (e < 0xD800 || e > 0xDFFF) {
+      p = skriv_utf8(p, e);
+      continue;
     }
-    if (e >= 0xD800 && e <= 0xDFFF)
+    const char32_t lav = e <= 0xDBFF && i + 3 < b.size() ? enhet(i + 2) : 0;
+    if (lav < 0xDC00 || lav > 0xDFFF)
       throw felles::Feil(fmt::format("filen er ikke gyldig UTF-16: enslig surrogat ved byte {}", i));
-    ut += felles::utf8(e);
+    p = skriv_utf8(p, 0x10000 + ((e - 0xD800) << 10) + (lav - 0xDC00));
+    i += 2;
   }
+  ut.resize(static_cast<std::size_t>(p - ut.data()));
   return ut;
 }
 
@@ -98,20 +118,52 @@ modell::Kategori kategori(const std::optional<std::string>& type) {
   return modell::Kategori::Smaahus;
 }
 
+// Half the sum of the cross products around the closed polygon: a vector normal to it
+// whose length is its area.
+std::array<double, 3> vektorareal(const std::vector<Punkt>& p) {
+  std::array<double, 3> s{0, 0, 0};
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Punkt& a = p[i];
+    const Punkt& b = p[(i + 1) % p.size()];
+    s[0] += a[1] * b[2] - a[2] * b[1];
+    s[1] += a[2] * b[0] - a[0] * b[2];
+    s[2] += a[0] * b[1] - a[1] * b[0];
+  }
+  return {0.5 * s[0], 0.5 * s[1], 0.5 * s[2]};
+}
+
+double lengde(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
 // Area given, else width × height, else the polygon's vector area.
 double areal(const Maal& m) {
   if (m.areal && *m.areal > 0) return *m.areal;
   if (m.bredde > 0 && m.hoyde > 0) return m.bredde * m.hoyde;
   if (m.polygon.size() < 3) return 0;
-  double sx = 0, sy = 0, sz = 0;
-  for (std::size_t i = 0; i < m.polygon.size(); ++i) {
-    const Punkt& a = m.polygon[i];
-    const Punkt& b = m.polygon[(i + 1) % m.polygon.size()];
-    sx += a[1] * b[2] - a[2] * b[1];
-    sy += a[2] * b[0] - a[0] * b[2];
-    sz += a[0] * b[1] - a[1] * b[0];
+  return lengde(vektorareal(m.polygon));
+}
+
+// Azimuth and tilt of the polygon's outward normal (its points run counter-clockwise
+// seen from outside, as gbXML has them), in degrees to two decimals; none for a polygon
+// without area. Used where the file gives no Azimuth or Tilt: otherwise every such wall
+// would face north.
+struct Retning {
+  double asimut, helning;
+};
+std::optional<Retning> retning(const std::vector<Punkt>& polygon) {
+  if (polygon.size() < 3) return std::nullopt;
+  const auto n = vektorareal(polygon);
+  const double l = lengde(n);
+  if (!(l > 0) || !std::isfinite(l)) return std::nullopt;
+  constexpr double grader = 180 / 3.14159265358979323846;
+  const auto to_desimaler = [](double v) { return std::round(v * 100) / 100; };
+  const double helning = to_desimaler(std::acos(std::clamp(n[2] / l, -1.0, 1.0)) * grader);
+  double asimut = 0;
+  if (std::hypot(n[0], n[1]) > 1e-9 * l) {  // a horizontal surface faces no compass direction
+    asimut = to_desimaler(std::atan2(n[0], n[1]) * grader);
+    if (asimut < 0) asimut += 360;
+    if (asimut >= 360) asimut -= 360;
   }
-  return 0.5 * std::sqrt(sx * sx + sy * sy + sz * sz);
+  return Retning{asimut, helning};
 }
 
 // The materials of a construction's known layers, in order.
@@ -219,6 +271,10 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       ++utelatt;
       continue;
     }
+    const auto fra_polygon = f.asimut && f.helning ? std::nullopt : retning(f.maal.polygon);
+    const double asimut = f.asimut ? *f.asimut : fra_polygon ? fra_polygon->asimut : 0;
+    std::optional<double> helning = f.helning;
+    if (!helning && fra_polygon) helning = fra_polygon->helning;
     // 2. Openings.
     double aapningsareal = 0;
     for (const Aapning& a : f.aapninger) {
@@ -227,8 +283,8 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       v.navn = vt && vt->navn && !vt->navn->empty() ? *vt->navn : a.id;
       v.areal = areal(a.maal);
       v.antall = 1;
-      v.orientering = f.asimut.value_or(0);
-      v.helning = f.helning.value_or(90);
+      v.orientering = asimut;
+      v.helning = helning.value_or(90);
       if (vt && vt->u_verdi)
         v.u_verdi = vt->u_verdi;
       else
@@ -249,8 +305,8 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
     fl.type = type->type;
     fl.mot = type->mot;
     fl.areal = netto;
-    fl.orientering = f.asimut.value_or(0);
-    fl.helning = f.helning.value_or(type->helning);
+    fl.orientering = asimut;
+    fl.helning = helning.value_or(type->helning);
     fl.u_verdi = u_verdi(inn, k);
     if (!fl.u_verdi)
       merk.push_back(fmt::format(

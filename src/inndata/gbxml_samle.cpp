@@ -120,8 +120,17 @@ std::string attributt(const std::vector<std::pair<std::string, std::string>>& a,
   return {};
 }
 
+// Elements whose attributes are read; the others' are not even collected.
+bool har_interessante_attributter(std::string_view navn) {
+  for (std::string_view n : {"gbXML", "Material", "Layer", "MaterialId", "Construction", "LayerId",
+                             "WindowType", "Building", "Surface", "Opening"})
+    if (n == navn) return true;
+  return false;
+}
+
 void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
-  const auto a = attributter(r);
+  const auto a = har_interessante_attributter(navn) ? attributter(r)
+                                                    : std::vector<std::pair<std::string, std::string>>{};
   if (navn == "gbXML" && stabel.size() == 1) {
     for (const auto& [k, v] : a)
       if (k == "lengthUnit") inn.lengdeenhet = v;

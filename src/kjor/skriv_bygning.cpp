@@ -18,6 +18,8 @@ std::string en_linje(std::string tekst) {
 
 }  // namespace
 
+std::string kommentarlinje(std::string_view tekst) { return "# " + en_linje(std::string(tekst)) + "\n"; }
+
 std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,
                           const std::filesystem::path& kilde,
                           const std::optional<std::filesystem::path>& tillegg) {
@@ -30,7 +32,7 @@ std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std:
   else
     tekst = fmt::format("{} fra «{}».\n", generert_merke, en_linje(kilde.string()));
   tekst += "# Merknader fra importen:\n";
-  for (const auto& m : merknader) tekst += fmt::format("# {}\n", en_linje(m));
+  for (const auto& m : merknader) tekst += kommentarlinje(m);
   tekst += "\n";
   tekst += felles::med_kontekst("serialiserer bygningen til TOML",
                                 [&] { return modell::skriv_toml(bygning); });

@@ -16,6 +16,10 @@ namespace lumo::kjor {
 // files that do.
 inline constexpr std::string_view generert_merke = "# Generert av lumo";
 
+// "# {tekst}\n", with line breaks in the text made spaces, so a comment never spills
+// over into the TOML that follows.
+std::string kommentarlinje(std::string_view tekst);
+
 // `kilde` is the model file and `tillegg` the supplement, shown as given.
 // Error: "serialiserer bygningen til TOML" over the cause.
 std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,

@@ -9,6 +9,7 @@
 #include "felles/tekst.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/les_modell.hpp"
+#include "kjor/skriv_bygning.hpp"
 #include "main/program.hpp"
 #include "modell/toml_bygning.hpp"
 
@@ -73,7 +74,7 @@ void tillegg(const data::Datakilde&, const TilleggAv& arg, std::ostream& ut) {
       "# Alt som ikke står i modellen, ligger her, og flettes inn ved hver import:\n"
       "#   lumo beregn \"{}\" --tillegg {}\n",
       arg.modell.string(), arg.bygning.string(), arg.modell.string(), filnavn);
-  for (const auto& m : merknader) tekst += fmt::format("# {}\n", m);
+  for (const auto& m : merknader) tekst += kjor::kommentarlinje(m);
   tekst += "\n";
   tekst += felles::med_kontekst("serialiserer tillegget", [&] { return modell::skriv_tre(tillegget); });
 

@@ -139,6 +139,47 @@ TEST(Gbxml, PrefiksGirSammeResultat) {
   EXPECT_NEAR(*a.bygning.flate[0].u_verdi, 1 / 5.17, 1e-15);
 }
 
+std::string polygon(const std::vector<std::array<double, 3>>& punkter) {
+  std::string ut = "<PlanarGeometry><PolyLoop>";
+  for (const auto& p : punkter) {
+    ut += "<CartesianPoint>";
+    for (double k : p) ut += "<Coordinate>" + std::to_string(k) + "</Coordinate>";
+    ut += "</CartesianPoint>";
+  }
+  return ut + "</PolyLoop></PlanarGeometry>";
+}
+
+// Without Azimuth and Tilt the direction comes from the polygon's outward normal (points
+// counter-clockwise seen from outside); given values win.
+TEST(Gbxml, RetningFraPolygon) {
+  const auto inn = fra_tekst(dokument(
+      "<Surface id=\"sor\" surfaceType=\"ExteriorWall\">" + polygon({{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}}) +
+      "<Opening id=\"v\"><Area>2</Area></Opening></Surface>"
+      "<Surface id=\"ost\" surfaceType=\"ExteriorWall\">" + polygon({{4, 0, 0}, {4, 5, 0}, {4, 5, 3}, {4, 0, 3}}) +
+      "</Surface>"
+      "<Surface id=\"gulv\" surfaceType=\"RaisedFloor\">" + polygon({{0, 0, 0}, {0, 5, 0}, {4, 5, 0}, {4, 0, 0}}) +
+      "</Surface>"
+      "<Surface id=\"tak\" surfaceType=\"Roof\">" + polygon({{0, 0, 3}, {4, 0, 3}, {4, 5, 5}, {0, 5, 5}}) +
+      "</Surface>"
+      "<Surface id=\"gitt\" surfaceType=\"ExteriorWall\"><RectangularGeometry><Azimuth>270</Azimuth>"
+      "</RectangularGeometry>" + polygon({{0, 0, 0}, {4, 0, 0}, {4, 0, 3}, {0, 0, 3}}) + "</Surface>"),
+                             "Hus");
+  const auto& f = inn.bygning.flate;
+  ASSERT_EQ(f.size(), 5u);
+  EXPECT_EQ(f[0].orientering, 180);
+  EXPECT_EQ(f[0].helning, 90);
+  EXPECT_DOUBLE_EQ(f[0].areal, 10);
+  EXPECT_EQ(f[1].orientering, 90);
+  EXPECT_EQ(f[2].orientering, 0);
+  EXPECT_EQ(f[2].helning, 180);
+  EXPECT_EQ(f[3].orientering, 180);  // slopes down to the south
+  EXPECT_EQ(f[3].helning, 21.8);  // atan(2 / 5)
+  EXPECT_EQ(f[4].orientering, 270);  // the file's own azimuth
+  EXPECT_EQ(f[4].helning, 90);  // tilt from the polygon
+  ASSERT_EQ(inn.bygning.vindu.size(), 1u);
+  EXPECT_EQ(inn.bygning.vindu[0].orientering, 180);
+}
+
 // κ = Σ thickness × density × specific heat gives the thermal mass class.
 TEST(Gbxml, Masseklasser) {
   const struct {

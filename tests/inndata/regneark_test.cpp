@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "felles/feil.hpp"
 #include "hjelp.hpp"
 #include "inndata/regneark.hpp"
@@ -176,6 +178,28 @@ TEST(Regneark, LesFraFil) {
     EXPECT_EQ(f.kjede.front(), "leser " + (tmp / "latin1.csv").string());
   }
   EXPECT_THROW(les(tmp / "mangler.csv"), felles::Feil);
+}
+
+// Truncated and altered copies either import or fail with a message; never a crash.
+TEST(Regneark, AvkortedeOgMuterteKopier) {
+  const std::string original =
+      "type;navn;areal;u\nbygning;\"Hus; A\";120;;;;kontor;1985\nvegg;\"V \"\"1\"\"\";10,5;0,2;180\n"
+      "tak;T;60;0,15\ngulv;G;60;;;;grunn\nvindu;V;2;0,8;180;;;0,5;2\ndør;D;2;1\n";
+  std::mt19937 tilfeldig(7);
+  const char tegn[] = {';', ',', '"', '\n', '\r', ' ', 'x', '1', '\0', '\xFF'};
+  for (int n = 0; n < 500; ++n) {
+    std::string kopi = original;
+    if (n % 2 == 0) kopi.resize(tilfeldig() % kopi.size());
+    else
+      for (int k = 0; k <= n % 5; ++k) kopi[tilfeldig() % kopi.size()] = tegn[tilfeldig() % sizeof tegn];
+    try {
+      const auto inn = fra_tekst(kopi, "Hus");
+      EXPECT_FALSE(inn.bygning.flate.empty());
+      EXPECT_EQ(inn.merknader.back(), fyll_inn);
+    } catch (const felles::Feil& f) {
+      EXPECT_FALSE(f.kjede.front().empty());
+    }
+  }
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ TEST(BeregnAvModell, SkriverBygningsbeskrivelsen) {
 
 // Every gbXML sample: import, then calculate the written description with a real
 // weather file, to a grade; and a supplement that carries hand edits across imports.
-TEST(GbxmlEksempler, ImportDeretterBeregn) {
+TEST(GbxmlKommando, ImportDeretterBeregnOgTillegg) {
   const auto delt = delt_data();
   if (delt.empty() || !std::filesystem::is_directory(delt / "gbxml")) GTEST_SKIP() << "ingen delt datamappe";
   const auto epw = delt / "epw" / "TMYNO_Oslo_CERRA_1991-2020.epw";
