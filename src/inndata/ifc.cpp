@@ -175,8 +175,11 @@ Kjeller kjeller(const Fil& fil, const Tabeller& t, const Romresultat& rom) {
 }
 
 bool har_bygningsdeler(const Fil& fil) {
+  // The IFC4 standard and elemented cases are walls, slabs, windows and doors too.
   for (const char* typ : {"IFCWALL", "IFCWALLSTANDARDCASE", "IFCCURTAINWALL", "IFCSLAB", "IFCROOF",
-                          "IFCDOOR", "IFCWINDOW", "IFCSPACE"})
+                          "IFCDOOR", "IFCWINDOW", "IFCSPACE", "IFCSLABSTANDARDCASE",
+                          "IFCWALLELEMENTEDCASE", "IFCSLABELEMENTEDCASE", "IFCWINDOWSTANDARDCASE",
+                          "IFCDOORSTANDARDCASE"})
     if (fil.antall_av_type(typ) > 0) return true;
   return false;
 }

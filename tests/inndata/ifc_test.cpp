@@ -57,6 +57,9 @@ TEST(Ifc, ModellUtenBygningsdeler) {
               "rom. Den inneholder bare prosjektstrukturen med 3 etasjer. I Vectorworks skjer dette "
               "gjerne når designlagene ikke er med under «Layer Mapping» i «Export IFC Project».");
   }
+  IfcModell standard;  // an IFC4 standard-case slab alone is a building element
+  standard.dekke("Gulv", 0, 0, 0, 4, 4, std::nullopt, "IFCSLABSTANDARDCASE");
+  EXPECT_EQ(importer(standard).bygning.flate.size(), 1u);
   try {
     importer(IfcModell());
     FAIL();
