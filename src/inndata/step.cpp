@@ -276,8 +276,10 @@ namespace {
 
 Arg tolk(std::string_view tekst, int dybde);
 
-Liste del(std::string_view s, int dybde) {
-  Liste ut;
+// Calls `verdi(start, slutt)` for every top-level value of a list's text; returns the start
+// of the last one.
+template <class F>
+std::size_t for_hver_verdi(std::string_view s, F&& verdi) {
   bool i_streng = false;
   int niva = 0;
   std::size_t start = 0;
@@ -293,10 +295,22 @@ Liste del(std::string_view s, int dybde) {
     } else if (c == ')') {
       if (niva > 0) --niva;
     } else if (c == ',' && niva == 0) {
-      ut.push_back(tolk(s.substr(start, i - start), dybde));
+      verdi(start, i);
       start = i + 1;
     }
   }
+  return start;
+}
+
+Liste del(std::string_view s, int dybde) {
+  // Counted first, so each list is allocated once at its exact size: a large model holds
+  // millions of them.
+  std::size_t antall = 0;
+  for_hver_verdi(s, [&](std::size_t, std::size_t) { ++antall; });
+  Liste ut;
+  ut.reserve(antall + 1);
+  const std::size_t start = for_hver_verdi(
+      s, [&](std::size_t a, std::size_t b) { ut.push_back(tolk(s.substr(a, b - a), dybde)); });
   const std::string_view siste = s.substr(std::min(start, s.size()));
   if (!trim(siste).empty() || !ut.empty()) ut.push_back(tolk(siste, dybde));
   return ut;
@@ -369,7 +383,6 @@ struct Leser {
       ++skriv;
     }
     v.resize(skriv);
-    v.shrink_to_fit();
     if (!v.empty() && v.size() < std::numeric_limits<uint32_t>::max() &&
         v.back().first <= 4 * v.size() + 1024) {
       fil.tett.assign(v.back().first + 1, 0);
@@ -399,6 +412,9 @@ Fil les(std::string_view t) {
   l.fil.typenavn = std::make_shared<std::unordered_set<std::string>>();
   std::size_t i = data_start(t);
   if (i == std::string_view::npos) return std::move(l.fil);
+  // One statement per ';' at most: reserving once keeps the table from being copied while
+  // it grows.
+  l.fil.entiteter.reserve(static_cast<std::size_t>(std::count(t.begin() + i, t.end(), ';')));
   std::string setning;
   bool i_streng = false;
   std::size_t start = i;   // start of the current run copied as is
