@@ -9,7 +9,14 @@
 
 namespace lumo::inndata::step {
 
-// ---- value accessors ----
+// ---- values ----
+
+Liste::Liste(std::size_t kapasitet) : verdier(kapasitet ? new Arg[kapasitet] : nullptr) {}
+Liste::Liste(Liste&&) noexcept = default;
+Liste& Liste::operator=(Liste&&) noexcept = default;
+Liste::~Liste() = default;
+
+bool er_enum(const Arg& a) { return std::holds_alternative<Enum>(a.verdi); }
 
 std::optional<uint64_t> ref(const Arg& a) {
   if (const auto* r = std::get_if<Ref>(&a.verdi)) return r->id;
@@ -19,10 +26,13 @@ std::optional<double> tall(const Arg& a) {
   if (const auto* t = std::get_if<double>(&a.verdi)) return *t;
   return std::nullopt;
 }
-const std::string* tekst(const Arg& a) { return std::get_if<std::string>(&a.verdi); }
+const std::string* tekst(const Arg& a) {
+  const auto* t = std::get_if<Tekst>(&a.verdi);
+  return t ? t->tekst.get() : nullptr;
+}
 const std::string* tekst_eller_enum(const Arg& a) {
-  if (const auto* t = std::get_if<std::string>(&a.verdi)) return t;
-  if (const auto* e = std::get_if<Enum>(&a.verdi)) return &e->tekst;
+  if (const auto* t = std::get_if<Tekst>(&a.verdi)) return t->tekst.get();
+  if (const auto* e = std::get_if<Enum>(&a.verdi)) return e->tekst;
   return nullptr;
 }
 const Liste* liste(const Arg& a) { return std::get_if<Liste>(&a.verdi); }
@@ -274,6 +284,14 @@ std::string dekod_streng(std::string_view s) {
 
 namespace {
 
+Arg tekst_arg(std::string s) { return Arg{Tekst{std::make_unique<std::string>(std::move(s))}}; }
+
+// Enumeration spellings are few and repeated millions of times: each is kept once.
+const std::string* felles_stavemaate(std::string_view s) {
+  static std::unordered_set<std::string> stavemaater;
+  return &*stavemaater.emplace(s).first;
+}
+
 Arg tolk(std::string_view tekst, int dybde);
 
 // Calls `verdi(start, slutt)` for every top-level value of a list's text; returns the start
@@ -303,16 +321,16 @@ std::size_t for_hver_verdi(std::string_view s, F&& verdi) {
 }
 
 Liste del(std::string_view s, int dybde) {
-  // Counted first, so each list is allocated once at its exact size: a large model holds
-  // millions of them.
+  // Counted first, so each list is allocated once at its size.
   std::size_t antall = 0;
   for_hver_verdi(s, [&](std::size_t, std::size_t) { ++antall; });
-  Liste ut;
-  ut.reserve(antall + 1);
-  const std::size_t start = for_hver_verdi(
-      s, [&](std::size_t a, std::size_t b) { ut.push_back(tolk(s.substr(a, b - a), dybde)); });
+  Liste ut(antall + 1);
+  const std::size_t start = for_hver_verdi(s, [&](std::size_t a, std::size_t b) {
+    ut.verdier[ut.n++] = tolk(s.substr(a, b - a), dybde);
+  });
   const std::string_view siste = s.substr(std::min(start, s.size()));
-  if (!trim(siste).empty() || !ut.empty()) ut.push_back(tolk(siste, dybde));
+  if (!trim(siste).empty() || ut.n > 0) ut.verdier[ut.n++] = tolk(siste, dybde);
+  if (ut.n == 0) ut.verdier.reset();
   return ut;
 }
 
@@ -323,21 +341,21 @@ Arg tolk(std::string_view tekst, int dybde) {
     if (const auto id = instansnummer(s.substr(1))) return Arg{Ref{*id}};
   }
   if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'')
-    return Arg{dekod_streng(s.substr(1, s.size() - 2))};
+    return tekst_arg(dekod_streng(s.substr(1, s.size() - 2)));
   if (dybde < maks_dybde && s.front() == '(' && s.back() == ')')
     return Arg{del(s.substr(1, s.size() - 2), dybde + 1)};
   if (s.size() >= 2 && s.front() == '.' && s.back() == '.')
-    return Arg{Enum{std::string(s.substr(1, s.size() - 2))}};
+    return Arg{Enum{felles_stavemaate(s.substr(1, s.size() - 2))}};
   if (const auto v = desimaltall(s)) return Arg{*v};
   const auto forste = s.find('(');
   if (dybde < maks_dybde && forste != std::string_view::npos && s.back() == ')') {
     const std::string_view indre = s.substr(forste + 1, s.size() - forste - 2);
     Liste deler = del(indre, dybde + 1);
-    if (deler.size() > 1) return Arg{std::string(trim(indre))};
+    if (deler.size() > 1) return tekst_arg(std::string(trim(indre)));
     if (deler.empty()) return Arg{Tom{}};
-    return std::move(deler.front());
+    return std::move(deler.verdier[0]);
   }
-  return Arg{std::string(s)};
+  return tekst_arg(std::string(s));
 }
 
 struct Leser {

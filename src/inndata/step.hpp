@@ -19,21 +19,47 @@
 namespace lumo::inndata::step {
 
 struct Arg;
-using Liste = std::vector<Arg>;
+
+// A list of values, allocated once at its size (a large model holds millions of them).
+struct Liste {
+  std::unique_ptr<Arg[]> verdier;
+  uint32_t n = 0;
+
+  Liste() = default;
+  explicit Liste(std::size_t kapasitet);
+  Liste(Liste&&) noexcept;
+  Liste& operator=(Liste&&) noexcept;
+  ~Liste();
+
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  const Arg& operator[](std::size_t i) const;
+  const Arg* begin() const;
+  const Arg* end() const;
+};
+
 struct Tom {};
 struct Ref {
   uint64_t id = 0;
 };
+struct Tekst {
+  std::unique_ptr<std::string> tekst;
+};
 struct Enum {
-  std::string tekst;  // between the dots, letter case kept
+  const std::string* tekst = nullptr;  // between the dots, letter case kept; shared spelling
 };
 
 // One attribute value. Typed values (IFCLABEL('x')) are stored as their inner value.
 struct Arg {
-  std::variant<Tom, Ref, std::string, double, Enum, Liste> verdi;
+  std::variant<Tom, Ref, Tekst, double, Enum, Liste> verdi;
 };
 
+inline const Arg& Liste::operator[](std::size_t i) const { return verdier[i]; }
+inline const Arg* Liste::begin() const { return verdier.get(); }
+inline const Arg* Liste::end() const { return verdier.get() + n; }
+
 // Each yields nothing when the value holds another variant.
+bool er_enum(const Arg& a);
 std::optional<uint64_t> ref(const Arg& a);
 std::optional<double> tall(const Arg& a);
 const std::string* tekst(const Arg& a);          // Tekst only
@@ -43,7 +69,7 @@ bool er_tom(const Arg& a);
 
 struct Entitet {
   std::string_view typ;    // upper-cased; points into the owning Fil's name table
-  std::vector<Arg> argumenter;
+  Liste argumenter;
 
   std::size_t antall() const { return argumenter.size(); }
   // Attribute i, or none when missing or Tom.

@@ -18,7 +18,8 @@ TEST(Step, LeserEnEntitetMedAlleSlagsVerdier) {
   EXPECT_EQ(*e->tekst(0), "A");
   EXPECT_TRUE(er_tom(e->argumenter[1]));
   EXPECT_TRUE(er_tom(e->argumenter[2]));
-  EXPECT_EQ(std::get<Enum>(e->argumenter[3].verdi).tekst, "T");
+  EXPECT_TRUE(er_enum(e->argumenter[3]));
+  EXPECT_EQ(*tekst_eller_enum(e->argumenter[3]), "T");
   ASSERT_NE(e->liste(4), nullptr);
   EXPECT_EQ(e->liste(4)->size(), 3u);
   EXPECT_EQ(tall((*e->liste(4))[2]), 3.0);
@@ -73,16 +74,19 @@ TEST(Step, UgyldigeSetningerHoppesOver) {
 }
 
 TEST(Step, Lister) {
-  EXPECT_TRUE(std::get<Liste>(tolk_arg("()").verdi).empty());
-  EXPECT_TRUE(std::get<Liste>(tolk_arg("( )").verdi).empty());
-  const Liste to = std::get<Liste>(tolk_arg("(a,)").verdi);
+  EXPECT_TRUE(liste(tolk_arg("()"))->empty());
+  EXPECT_TRUE(liste(tolk_arg("( )"))->empty());
+  const Arg a = tolk_arg("(a,)");
+  const Liste& to = *liste(a);
   ASSERT_EQ(to.size(), 2u);
   EXPECT_EQ(*tekst(to[0]), "a");
   EXPECT_TRUE(er_tom(to[1]));
-  const Liste tomme = std::get<Liste>(tolk_arg("(,)").verdi);
+  const Arg b = tolk_arg("(,)");
+  const Liste& tomme = *liste(b);
   ASSERT_EQ(tomme.size(), 2u);
   EXPECT_TRUE(er_tom(tomme[0]) && er_tom(tomme[1]));
-  const Liste nestet = std::get<Liste>(tolk_arg("((1,(2)),'a,b')").verdi);
+  const Arg c = tolk_arg("((1,(2)),'a,b')");
+  const Liste& nestet = *liste(c);
   ASSERT_EQ(nestet.size(), 2u);
   EXPECT_EQ(*tekst(nestet[1]), "a,b");
 }
