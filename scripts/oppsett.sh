@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Installs everything lumo needs to build and test on Debian 12. Safe to run again.
+# Installs everything lumo needs to build and test on Debian 12, and the Typst compiler
+# for the report under tools/typst. Safe to run again.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 pakker=(
   build-essential cmake pkg-config git ca-certificates
   libcli11-dev libtomlplusplus-dev libfmt-dev
   libzip-dev libcurl4-openssl-dev libxml2-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  python3
+  python3 poppler-utils
 )
+# Node.js for tools/typst; a Node.js installed otherwise (with its own npm) is kept.
+command -v node >/dev/null 2>&1 || pakker+=(nodejs)
+command -v npm >/dev/null 2>&1 || pakker+=(npm)
 
 mangler=()
 for p in "${pakker[@]}"; do
@@ -20,4 +25,10 @@ if [ ${#mangler[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${mangler[@]}"
+fi
+
+# The Typst compiler for Node, exactly as pinned in the lockfile; again only when the
+# lockfile is newer than the last installation.
+if [ ! tools/typst/node_modules/.package-lock.json -nt tools/typst/package-lock.json ]; then
+  (cd tools/typst && npm ci --no-audit --no-fund)
 fi

@@ -11,8 +11,7 @@
 #include "kjor/skriv_bygning.hpp"
 #include "main/program.hpp"
 #include "modell/kontroll/kontroll.hpp"
-#include "rapport/csv_ut.hpp"
-#include "rapport/json_ut.hpp"
+#include "main/utdata.hpp"
 
 namespace lumo::main {
 
@@ -75,12 +74,8 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
     }
   }
 
-  // 9. The output files.
-  rapport::json_ut::skriv(resultat, katalog / "resultat.json");
-  rapport::csv_ut::maanedsverdier(resultat, katalog / "maaned.csv");
-  if (!arg.ingen_timeserie) rapport::csv_ut::timeserie(resultat, katalog / "timeserie.csv");
-  if (arg.enova_xml) logg << "  ! enova-2014.xml kan ikke lages i denne versjonen og er ikke skrevet.\n";
-  logg << "  ! Rapporten (rapport.typ, figurer og PDF) lages ikke i denne versjonen.\n";
+  // 9–10. The output files, the report and its PDF.
+  skriv_utdata(arg, katalog, resultat, scenarioer, logg);
 
   // 11. Notes of the run that the check did not already show.
   std::set<std::string> vist;

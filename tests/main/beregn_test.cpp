@@ -414,12 +414,16 @@ TEST_F(Beregn, TidligereResultatBlirStaaende) {
     EXPECT_EQ(f.path().filename().string().find(".tmp"), std::string::npos) << f.path();
 }
 
-TEST_F(Beregn, EnovaXmlErIkkeTilgjengeligEnna) {
+TEST_F(Beregn, EnovaXmlOgRapportfiler) {
   skriv(arbeid / "hus.toml", hus(epw("oslo.epw")));
   const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--enova-xml", "-u", "ut"}, arbeid.sti);
   ASSERT_EQ(k.status, 0) << k.feil;
-  EXPECT_FALSE(std::filesystem::exists(arbeid / "ut" / "enova-2014.xml"));
-  EXPECT_NE(k.feil.find("enova-2014.xml"), std::string::npos);
+  const std::string xml = les(arbeid / "ut" / "enova-2014.xml");
+  EXPECT_NE(xml.find("<BygningsbeskrivelseFritekst>Bjørkås Barnehage!</BygningsbeskrivelseFritekst>"),
+            std::string::npos);
+  for (const char* fil : {"stil.typ", "fig-maaned.svg", "fig-varighet.svg", "fig-karakter.svg", "rapport.typ"})
+    EXPECT_TRUE(std::filesystem::exists(arbeid / "ut" / fil)) << fil;
+  EXPECT_FALSE(std::filesystem::exists(arbeid / "ut" / "rapport.pdf"));
 }
 
 }  // namespace
