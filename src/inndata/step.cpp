@@ -97,7 +97,9 @@ std::size_t Fil::antall_av_type(std::string_view typ) const {
 
 namespace {
 
-constexpr int maks_dybde = 200;  // nesting of lists and typed values; deeper text stays text
+// Nesting of lists and typed values; deeper text stays text. Real models nest a few levels;
+// the bound keeps the stack and the rescans of garbled text small.
+constexpr int maks_dybde = 64;
 
 bool er_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
