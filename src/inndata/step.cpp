@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #include "felles/tekst.hpp"
 
@@ -288,9 +289,12 @@ namespace {
 
 Arg tekst_arg(std::string s) { return Arg{Tekst{std::make_unique<std::string>(std::move(s))}}; }
 
-// Enumeration spellings are few and repeated millions of times: each is kept once.
+// Enumeration spellings are few and repeated millions of times: each is kept once. Runs
+// over many buildings read several models at once, hence the lock.
 const std::string* felles_stavemaate(std::string_view s) {
+  static std::mutex laas;
   static std::unordered_set<std::string> stavemaater;
+  std::lock_guard vakt(laas);
   return &*stavemaater.emplace(s).first;
 }
 
