@@ -10,6 +10,7 @@
 #include "felles/tekst.hpp"
 #include "felles/toml_les.hpp"
 #include "inndata/gbxml.hpp"
+#include "inndata/ifc.hpp"
 #include "inndata/regneark.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/skriv_bygning.hpp"
@@ -171,6 +172,16 @@ void regneark(std::string_view tekst) {
 
 void gbxml(std::string_view tekst) {
   tal_feil([&] { importert(inndata::gbxml::fra_tekst(inndata::gbxml::dekod(std::string(tekst)), "Fuzz")); });
+}
+
+void ifc(std::string_view tekst) {
+  inndata::Importvalg valg;
+  valg.uoppvarmede_rom = {"Garasje*", "*bod*"};
+  tal_feil([&] {
+    // As the file is read: invalid UTF-8 replaced.
+    auto r = inndata::ifc::fra_tekst_med(felles::erstatt_ugyldig_utf8(std::string(tekst)), "Fuzz", valg);
+    importert({std::move(r.bygning), std::move(r.merknader)});
+  });
 }
 
 }  // namespace lumo::fuzz

@@ -22,5 +22,7 @@ void epw(std::string_view tekst);
 // must parse back, checked and resolved as `beregn` does.
 void regneark(std::string_view tekst);
 void gbxml(std::string_view tekst);
+// An IFC model (the STEP reader and the IFC import), likewise.
+void ifc(std::string_view tekst);
 
 }  // namespace lumo::fuzz

@@ -28,12 +28,16 @@ cmake --build "$bygg" -j2 --target lag_eksempelklima $(printf 'fuzz_%s ' "${maal
 # Seed corpora, made afresh from the project's own files.
 fro="$bygg/fro"
 rm -rf "$fro"
-mkdir -p "$fro"/{bygning,tillegg,datafil,epw,regneark,gbxml}
+mkdir -p "$fro"/{bygning,tillegg,datafil,epw,regneark,gbxml,ifc}
 cp fuzz/fro/regneark/* "$fro/regneark/"
 # The smaller gbXML samples beside the project, when they are there.
 for f in ../shared/data/gbxml/*.xml; do
   [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 500000 ] && cp "$f" "$fro/gbxml/"
 done
+for f in ../shared/data/ifc/*.ifc; do
+  [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 500000 ] && cp "$f" "$fro/ifc/"
+done
+cp fuzz/fro/ifc/* "$fro/ifc/"
 printf '<?xml version="1.0"?>\n<gbXML xmlns="http://www.gbxml.org/schema"><Campus><Building buildingType="SingleFamily"><Area>120</Area></Building><Surface id="s1" surfaceType="ExteriorWall" constructionIdRef="c1"><RectangularGeometry><Azimuth>180</Azimuth><Tilt>90</Tilt><Height>2.5</Height><Width>10</Width></RectangularGeometry><Opening id="o1" openingType="OperableWindow"><RectangularGeometry><Height>1</Height><Width>1</Width></RectangularGeometry></Opening></Surface></Campus><Construction id="c1"><U-value unit="WPerSquareMeterK">0.2</U-value></Construction></gbXML>\n' >"$fro/gbxml/liten.xml"
 cp eksempler/*.toml tests/data/modell/*.toml "$fro/bygning/"
 cp eksempler/*.toml tests/data/modell/*.toml "$fro/tillegg/"
@@ -54,7 +58,7 @@ for m in "${maal[@]}"; do
   mkdir -p "$korpus" "$funn"
   grense=65536
   [ "$m" = epw ] && grense=1200000
-  [ "$m" = gbxml ] && grense=500000
+  [ "$m" = gbxml ] || [ "$m" = ifc ] && grense=500000
   echo "== fuzz_$m i $sekunder s"
   nice "$bygg/fuzz/fuzz_$m" -max_total_time="$sekunder" -timeout=20 -rss_limit_mb=2048 \
     -max_len="$grense" -print_final_stats=1 -artifact_prefix="$funn/" \

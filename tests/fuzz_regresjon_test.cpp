@@ -17,7 +17,7 @@ TEST(FuzzRegresjon, KjenteFunnGaarIgjennom) {
   const std::map<std::string, std::function<void(std::string_view)>> maal = {
       {"bygning", fuzz::bygning}, {"tillegg", fuzz::tillegg},
       {"datafil", fuzz::datafil}, {"epw", fuzz::epw},
-      {"regneark", fuzz::regneark}, {"gbxml", fuzz::gbxml}};
+      {"regneark", fuzz::regneark}, {"gbxml", fuzz::gbxml}, {"ifc", fuzz::ifc}};
   const std::filesystem::path rot = LUMO_FUZZFUNN;
   std::size_t antall = 0;
   for (const auto& [navn, f] : maal) {

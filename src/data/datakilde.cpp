@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 
 #include "data/innebygd.hpp"
@@ -313,31 +314,16 @@ auto tolk_fil(const Datakilde& dk, std::string_view navn, F tolk) {
   return felles::med_kontekst(std::string(navn), [&] { return tolk(tekst); });
 }
 
-}  // namespace
-
-Materialer Datakilde::materialer() const { return tolk_fil(*this, "materialer.toml", tolk_materialer); }
-
-std::vector<VarmepumpeSpf> Datakilde::varmepumper() const {
-  return tolk_fil(*this, "varmepumpe_spf.toml", tolk_varmepumper);
-}
-
-Skala Datakilde::skala() const { return tolk_fil(*this, "skala.toml", tolk_skala); }
-
-Vekting Datakilde::vekting() const { return tolk_fil(*this, "vekting.toml", tolk_vekting); }
-
-Klimakorreksjon Datakilde::klimakorreksjon() const {
-  // A structure error of the CSV is passed on as the reader's own error.
-  return tolk_klimakorreksjon(les("klimakorreksjon.csv", innebygd("klimakorreksjon.csv")));
-}
-
-Normerte Datakilde::normerte(Kategori k) const {
+// The normative inputs of a category: the built-in file unless the directory replaces it;
+// a category without one must come from the directory.
+Normerte les_normerte(const Datakilde& dk, Kategori k) {
   const auto navn = fmt::format("normerte/{}.toml", nokkel(k));
   const auto innebygd_tekst = innebygd(navn);
-  if (!innebygd_tekst.empty()) return tolk_fil(*this, navn, tolk_normerte);
+  if (!innebygd_tekst.empty()) return tolk_fil(dk, navn, tolk_normerte);
 
   // No built-in copy: the data directory must supply it.
-  if (katalog) {
-    const auto sti = *katalog / navn;
+  if (dk.katalog) {
+    const auto sti = *dk.katalog / navn;
     if (finnes(sti)) {
       const auto tekst = les_tekstfil(sti);
       return felles::med_kontekst(sti.string(), [&] { return tolk_normerte(tekst); });
@@ -345,6 +331,72 @@ Normerte Datakilde::normerte(Kategori k) const {
   }
   throw Feil(fmt::format("normerte inndata for kategori «{}» mangler: legg {} i data-katalogen",
                          nokkel(k), navn));
+}
+
+// One file's parsed value, read by the first caller; the others wait for it.
+template <class T>
+struct Lagret {
+  std::mutex laas;
+  std::optional<T> verdi;
+
+  template <class F>
+  const T& hent(F les) {
+    std::lock_guard vakt(laas);
+    if (!verdi) verdi.emplace(les());
+    return *verdi;
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- accessors, reading once
+
+struct Datakilde::Lest {
+  Lagret<Materialer> materialer;
+  Lagret<std::vector<VarmepumpeSpf>> varmepumper;
+  Lagret<Skala> skala;
+  Lagret<Vekting> vekting;
+  Lagret<Klimakorreksjon> klimakorreksjon;
+  std::array<Lagret<Normerte>, kategori_nokler.size()> normerte;
+};
+
+Datakilde::Datakilde() : lest_(std::make_unique<Lest>()) {}
+Datakilde::Datakilde(std::optional<std::filesystem::path> k)
+    : katalog(std::move(k)), lest_(std::make_unique<Lest>()) {}
+Datakilde::Datakilde(const Datakilde& annen) : Datakilde(annen.katalog) {}
+Datakilde& Datakilde::operator=(const Datakilde& annen) {
+  if (this != &annen) {
+    katalog = annen.katalog;
+    lest_ = std::make_unique<Lest>();
+  }
+  return *this;
+}
+Datakilde::~Datakilde() = default;
+
+const Materialer& Datakilde::materialer() const {
+  return lest_->materialer.hent([&] { return tolk_fil(*this, "materialer.toml", tolk_materialer); });
+}
+
+const std::vector<VarmepumpeSpf>& Datakilde::varmepumper() const {
+  return lest_->varmepumper.hent([&] { return tolk_fil(*this, "varmepumpe_spf.toml", tolk_varmepumper); });
+}
+
+const Skala& Datakilde::skala() const {
+  return lest_->skala.hent([&] { return tolk_fil(*this, "skala.toml", tolk_skala); });
+}
+
+const Vekting& Datakilde::vekting() const {
+  return lest_->vekting.hent([&] { return tolk_fil(*this, "vekting.toml", tolk_vekting); });
+}
+
+const Klimakorreksjon& Datakilde::klimakorreksjon() const {
+  // A structure error of the CSV is passed on as the reader's own error.
+  return lest_->klimakorreksjon.hent(
+      [&] { return tolk_klimakorreksjon(les("klimakorreksjon.csv", innebygd("klimakorreksjon.csv"))); });
+}
+
+const Normerte& Datakilde::normerte(Kategori k) const {
+  return lest_->normerte[static_cast<std::size_t>(k)].hent([&] { return les_normerte(*this, k); });
 }
 
 }  // namespace lumo::data

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,18 +144,32 @@ struct Klimakorreksjon {
 // The place-name key used wherever place names are compared.
 std::string normaliser_stedsnavn(std::string_view tekst);
 
+// Each file is read and parsed on its first use and kept for the life of the Datakilde,
+// so a run over many alternatives and buildings reads it once; a file that fails is tried
+// again on the next use. The accessors may be called from several threads at once. A
+// copy takes the directory, not what was read.
 struct Datakilde {
-  std::optional<std::filesystem::path> katalog;
+  std::optional<std::filesystem::path> katalog;  // set before the first use
+
+  Datakilde();
+  explicit Datakilde(std::optional<std::filesystem::path> katalog);
+  Datakilde(const Datakilde& annen);
+  Datakilde& operator=(const Datakilde& annen);
+  ~Datakilde();
 
   // The text of a relative file: the data directory's copy when it exists, else built in.
   std::string les(std::string_view relativt_navn, std::string_view innebygd_tekst) const;
 
-  Materialer materialer() const;
-  std::vector<VarmepumpeSpf> varmepumper() const;
-  Skala skala() const;
-  Vekting vekting() const;
-  Normerte normerte(Kategori k) const;
-  Klimakorreksjon klimakorreksjon() const;
+  const Materialer& materialer() const;
+  const std::vector<VarmepumpeSpf>& varmepumper() const;
+  const Skala& skala() const;
+  const Vekting& vekting() const;
+  const Normerte& normerte(Kategori k) const;
+  const Klimakorreksjon& klimakorreksjon() const;
+
+ private:
+  struct Lest;
+  std::unique_ptr<Lest> lest_;
 };
 
 // Parsers shared by the accessors (text → record); errors carry no file context.

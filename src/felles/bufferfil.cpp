@@ -72,7 +72,9 @@ void Bufferfil::skriv(std::string_view tekst) {
 
 void Bufferfil::fullfor() {
   tom();
-  if (::fsync(fd_) != 0) avbryt(errno);
+  // No fsync: it waits for the disk, often tens of milliseconds per file when the disk
+  // is busy, and the rename below already keeps a failed run from replacing a good file
+  // (ext4 and btrfs also write out a file renamed over another before the rename).
   // mkstemp creates the file private to the user; give it the usual permissions.
   const mode_t maske = ::umask(0);
   ::umask(maske);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "felles/bufferfil.hpp"
 #include "felles/feil.hpp"
@@ -18,7 +19,14 @@ std::string systemmelding(int feilkode) {
 std::string les_fil(const std::filesystem::path& sti) {
   std::FILE* f = std::fopen(sti.c_str(), "rb");
   if (!f) throw Feil(systemmelding(errno));
+  // A regular file is read in one piece into a string of its size; whatever the size
+  // turns out to be, reading goes on to the end.
   std::string innhold;
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    innhold.resize(static_cast<std::size_t>(st.st_size));
+    innhold.resize(std::fread(innhold.data(), 1, innhold.size(), f));
+  }
   char buf[1 << 16];
   std::size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) innhold.append(buf, n);

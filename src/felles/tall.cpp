@@ -2,17 +2,77 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace lumo::felles {
 
 std::string fast(double verdi, int desimaler) {
+  if (desimaler <= 8) {
+    char buf[fast_plass(8)];
+    return std::string(buf, skriv_fast(buf, verdi, desimaler));
+  }
+  std::string ut(fast_plass(desimaler), '\0');
+  ut.resize(static_cast<std::size_t>(skriv_fast(ut.data(), verdi, desimaler) - ut.data()));
+  return ut;
+}
+
+namespace {
+
+constexpr double tierpotens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// |verdi| × 10^desimaler rounded to the nearest whole number, an exact tie to even,
+// judged on the exact product; none when the product reaches 2^52, where a double no
+// longer holds every half.
+std::optional<uint64_t> avrundet_skalert(double verdi, int desimaler) {
+  const double a = std::fabs(verdi);
+  const double s = tierpotens[desimaler];
+  const double p = a * s;
+  if (!(p < 0x1p52)) return std::nullopt;
+  // Below 2^52 the whole part and the fraction `brok` of p are exact, and the product's
+  // own rounding error r (a·s = p + r) is at most half a unit in p's last place, so r
+  // only decides when brok is exactly ½.
+  auto n = static_cast<uint64_t>(p);
+  const double brok = p - static_cast<double>(n);
+  if (brok > 0.5) return n + 1;
+  if (brok < 0.5) return n;
+  const double r = std::fma(a, s, -p);
+  return r > 0 || (r == 0 && n % 2 == 1) ? n + 1 : n;
+}
+
+}  // namespace
+
+char* skriv_fast(char* ut, double verdi, int desimaler) {
   // Spelled as `kort` spells it; fmt alone would write "nan" or "-nan".
-  if (std::isnan(verdi)) return "NaN";
-  // fmt formats from the exact binary value, so only true ties reach the even rule.
-  return fmt::format("{:.{}f}", verdi, desimaler);
+  if (std::isnan(verdi)) return std::copy_n("NaN", 3, ut);
+  const auto n = std::isfinite(verdi) && desimaler >= 0 && desimaler < 9
+                     ? avrundet_skalert(verdi, desimaler)
+                     : std::nullopt;
+  if (!n) {
+    // fmt formats from the exact binary value, so only true ties reach the even rule.
+    return fmt::format_to(ut, "{:.{}f}", verdi, desimaler);
+  }
+  // The sign of the value, also when it rounds to zero ("-0.0"), as fmt writes it; at
+  // least one digit before the point; then the digits from the last one back.
+  if (std::signbit(verdi)) *ut++ = '-';
+  int siffer = desimaler + 1;
+  for (uint64_t v = *n / static_cast<uint64_t>(tierpotens[desimaler]); v >= 10; v /= 10) ++siffer;
+  char* slutt = ut + siffer + (desimaler > 0 ? 1 : 0);
+  char* p = slutt;
+  uint64_t rest = *n;
+  for (int i = 0; i < desimaler; ++i) {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  if (desimaler > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest > 0);
+  return slutt;
 }
 
 std::optional<double> tolk_tall(std::string_view tekst) {

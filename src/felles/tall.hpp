@@ -1,6 +1,7 @@
 // Number formatting shared by every output.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,15 @@ namespace lumo::felles {
 // a negative value that rounds to zero keeps its sign ("-0.0"). Non-finite values print
 // as "NaN", "inf" and "-inf", as `kort` prints them.
 std::string fast(double verdi, int desimaler);
+
+// The same text written at `ut`, which has room for `fast_plass(desimaler)` bytes; returns
+// its end. The output writers format every number this way, straight into the buffer
+// they write from, without a string of its own per value.
+char* skriv_fast(char* ut, double verdi, int desimaler);
+constexpr std::size_t fast_plass(int desimaler) {
+  // sign, the 309 whole digits of the largest double, point and decimals
+  return 311 + static_cast<std::size_t>(desimaler > 0 ? desimaler : 0);
+}
 
 // Shortest digits that read back to the same double, in plain decimal notation:
 // never an exponent, no fractional part when whole ("0", "12.5", "-3", "0.0000001").

@@ -13,19 +13,24 @@
 namespace lumo::kjor {
 
 Klimavalg hent_klima(const modell::Bygning& bygning) {
+  Klimalager lager(1);
+  return hent_klima(bygning, lager);
+}
+
+Klimavalg hent_klima(const modell::Bygning& bygning, Klimalager& lager) {
   const auto& k = bygning.klima;
   Klimavalg valg;
   if (k.epw) {
-    valg.vaerdata = klima::Vaerdata::fra_fil(*k.epw);
-    valg.klimasted = k.kommune ? *k.kommune : valg.vaerdata.sted;
+    valg.vaerdata = lager.epw(*k.epw);
+    valg.klimasted = k.kommune ? *k.kommune : valg.vaerdata->sted;
   } else {
     if (k.kommune)
       valg.klimasted = *k.kommune;
     else if (k.posisjon)
-      valg.klimasted = klima::naermeste_kommune((*k.posisjon)[0], (*k.posisjon)[1]).kommune;
+      valg.klimasted = lager.naermeste_kommune((*k.posisjon)[0], (*k.posisjon)[1]).kommune;
     else
       valg.klimasted = "Oslo";
-    valg.vaerdata = klima::for_kommune(valg.klimasted);
+    valg.vaerdata = lager.kommune(valg.klimasted);
   }
   valg.er_referanse = klima::er_referanseklima(valg.klimasted);
   return valg;
@@ -122,11 +127,11 @@ Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& d
                                           lost.oppvarmet_bra, merknader);
 
   // 10–12. Delivered energy, grade and power demand.
-  const auto vekting = dk.vekting();
+  const auto& vekting = dk.vekting();
   auto levert = systemer::levert(budsjett, vekting.faktor, std::move(korrigering),
                                  lost.oppvarmet_bra, sol ? sol->egenbruk : 0.0,
                                  sol ? sol->eksport : 0.0);
-  const auto skala = dk.skala();
+  const auto& skala = dk.skala();
   auto karakter = merking::karakter(skala.for_kategori(lost.kategori), levert.spesifikk_vektet,
                                     lost.korreksjonsareal);
   const auto effekt = systemer::effektbehov(timeserie, oppsett);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "data/datakilde.hpp"
 #include "kjor/filnavn.hpp"
+#include "kjor/klimalager.hpp"
 #include "kjor/les_modell.hpp"
 #include "kjor/maaned.hpp"
 #include "kjor/resultat.hpp"
@@ -17,14 +19,16 @@
 namespace lumo::kjor {
 
 struct Klimavalg {
-  klima::Vaerdata vaerdata;
+  std::shared_ptr<const klima::Vaerdata> vaerdata;  // never empty
   std::string klimasted;
   bool er_referanse = false;  // the place is the reference climate Oslo
 };
 
 // The weather year of a description: its EPW file, else its municipality, else the
-// municipality nearest its position, else Oslo, from the climate archive.
+// municipality nearest its position, else Oslo, from the climate archive. The second
+// form takes the year from the run's store, reading it there on first use.
 Klimavalg hent_klima(const modell::Bygning& bygning);
+Klimavalg hent_klima(const modell::Bygning& bygning, Klimalager& lager);
 
 // The note for a scenario whose [klima] changes the weather year (file, municipality or
 // position): the year is fetched once and shared by all alternatives. None otherwise.

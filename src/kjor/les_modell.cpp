@@ -5,6 +5,7 @@
 #include "felles/feil.hpp"
 #include "felles/tekst.hpp"
 #include "inndata/gbxml.hpp"
+#include "inndata/ifc.hpp"
 #include "inndata/importert.hpp"
 #include "inndata/regneark.hpp"
 #include "inndata/toml_inn.hpp"
@@ -25,8 +26,9 @@ std::string endelse(const std::filesystem::path& sti) {
 }
 
 // The IFC importer: takes the supplement's import options.
-inndata::Importert les_ifc(const std::filesystem::path&, const inndata::Importvalg&) {
-  throw felles::Feil("import av .ifc-filer er ikke tilgjengelig ennå i denne versjonen av lumo");
+inndata::Importert les_ifc(const std::filesystem::path& sti, const inndata::Importvalg& valg) {
+  inndata::ifc::Resultat r = inndata::ifc::les_med(sti, valg);
+  return {std::move(r.bygning), std::move(r.merknader)};
 }
 
 }  // namespace

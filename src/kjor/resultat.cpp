@@ -1,5 +1,7 @@
 #include "kjor/resultat.hpp"
 
+#include <algorithm>
+
 #include "data/kategori.hpp"
 #include "kjor/maaned.hpp"
 
@@ -10,7 +12,11 @@ namespace {
 // Sum of a series over each month's hours, in kWh. Hours past the year count as December.
 std::array<double, 12> per_maaned(const std::vector<double>& serie) {
   std::array<double, 12> sum{};
-  for (std::size_t i = 0; i < serie.size(); ++i) sum[maaned_av_time(i)] += serie[i];
+  for (std::size_t m = 0; m < 12; ++m) {
+    // December also takes any hours past the year.
+    const std::size_t slutt = m == 11 ? serie.size() : std::min(serie.size(), klima::maanedsgrenser[m + 1]);
+    for (std::size_t i = klima::maanedsgrenser[m]; i < slutt; ++i) sum[m] += serie[i];
+  }
   for (double& s : sum) s /= 1000;
   return sum;
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
@@ -40,11 +41,12 @@ double tall(std::string_view felt, bool& lest) {
   return 0;
 }
 
-// Splits at every comma into `felt` (reused between lines to spare allocations).
-void del(std::string_view linje, std::vector<std::string_view>& felt) {
+// Splits at the commas into `felt` (reused between lines to spare allocations), into at
+// most `maks` fields, the last of them ending at the next comma.
+void del(std::string_view linje, std::vector<std::string_view>& felt, std::size_t maks = SIZE_MAX) {
   felt.clear();
   std::size_t start = 0;
-  for (;;) {
+  while (felt.size() < maks) {
     const auto komma = linje.find(',', start);
     if (komma == std::string_view::npos) {
       felt.push_back(linje.substr(start));
@@ -54,6 +56,9 @@ void del(std::string_view linje, std::vector<std::string_view>& felt) {
     start = komma + 1;
   }
 }
+
+// The fields of a data record that are read: the wind speed is the 22nd and last.
+constexpr std::size_t brukte_felt = 22;
 
 // Next line of `tekst` from `pos`, without its line feed; false at the end.
 bool neste_linje(std::string_view tekst, std::size_t& pos, std::string_view& linje) {
@@ -126,8 +131,8 @@ Vaerdata Vaerdata::fra_tekst(std::string_view tekst) {
   while (timer < timer_per_aar && neste_linje(tekst, pos, linje)) {
     if (!linje.empty() && linje.back() == '\r') linje.remove_suffix(1);
     if (trim(linje).empty()) continue;
-    del(linje, felt);
-    if (felt.size() < 22) continue;
+    del(linje, felt, brukte_felt);
+    if (felt.size() < brukte_felt) continue;
     bool lest = true;
     const double temperatur = tall(felt[6], lest);
     v.temperatur.push_back(temperatur);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ constexpr int maaned_for_time(std::size_t time) {
   return m;
 }
 
+struct Soltimer;  // klima/sol.hpp
+
 struct Vaerdata {
   // From the LOCATION line.
   std::string sted;         // city, trimmed
@@ -50,6 +53,10 @@ struct Vaerdata {
   // (read as 0), and the dry-bulb temperature 99.9 °C, the format's missing-value marker.
   std::size_t timer_med_uleste_felt = 0;
   std::size_t timer_uten_temperatur = 0;
+
+  // The sun of each hour, when worked out in advance for a year that many planes and
+  // alternatives share (`klima::beregn_soltimer`); copies share it.
+  std::shared_ptr<const Soltimer> soltimer;
 
   // Reads an EPW file. Errors: "leser <sti>" over the system's message (or over "er ikke
   // en vanlig fil" or a size above `maks_epw_storrelse`), or

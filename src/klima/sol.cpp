@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 
@@ -109,6 +111,29 @@ std::vector<double> innstraaling_aar(const Vaerdata& v, double helning, double a
   return std::move(innstraaling_aar(v, plan, albedo).front());
 }
 
+// The sun's part of each hour: whether it was worked out (hours with radiation), and then
+// whether the sun is up and the hour's record.
+struct Soltimer {
+  std::vector<uint8_t> tilstand;  // 0 not worked out, 1 the sun is down, 2 up
+  std::vector<Time> timer;
+};
+
+void beregn_soltimer(Vaerdata& v) {
+  auto s = std::make_shared<Soltimer>();
+  s->tilstand.assign(timer_per_aar, 0);
+  s->timer.resize(timer_per_aar);
+  const std::size_t n = std::min({timer_per_aar, v.globalstraaling.size(), v.direktestraaling.size(),
+                                  v.diffusstraaling.size()});
+  for (std::size_t time = 0; time < n; ++time) {
+    if (v.globalstraaling[time] == 0 && v.direktestraaling[time] == 0 && v.diffusstraaling[time] == 0)
+      continue;
+    const auto sol = beregn_sol(v, time);
+    s->tilstand[time] = sol.alfa <= 0 ? 1 : 2;
+    if (sol.alfa > 0) s->timer[time] = time_med_sol(v, time, sol);
+  }
+  v.soltimer = std::move(s);
+}
+
 std::vector<std::vector<double>> innstraaling_aar(const Vaerdata& v, std::span<const Plan> plan,
                                                   double albedo) {
   std::vector<std::vector<double>> ut(plan.size(), std::vector<double>(timer_per_aar, 0.0));
@@ -123,9 +148,16 @@ std::vector<std::vector<double>> innstraaling_aar(const Vaerdata& v, std::span<c
     if (hopp_over_morke && v.globalstraaling.at(time) == 0 && v.direktestraaling.at(time) == 0 &&
         v.diffusstraaling.at(time) == 0)
       continue;
-    const auto sol = beregn_sol(v, time);
-    if (sol.alfa <= 0) continue;
-    const Time t = time_med_sol(v, time, sol);
+    const uint8_t forhaand = v.soltimer ? v.soltimer->tilstand[time] : 0;
+    if (forhaand == 1) continue;
+    Time t;
+    if (forhaand == 2) {
+      t = v.soltimer->timer[time];
+    } else {
+      const auto sol = beregn_sol(v, time);
+      if (sol.alfa <= 0) continue;
+      t = time_med_sol(v, time, sol);
+    }
     for (std::size_t p = 0; p < plan.size(); ++p)
       ut[p][time] = paa_plan(t, sin_beta[p], cos_beta[p], plan[p].orientering, albedo);
   }

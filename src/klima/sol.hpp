@@ -35,8 +35,14 @@ struct Plan {
 };
 
 // One 8760-value series per plane, in the order given, each equal to `innstraaling_aar`
-// for that plane; the sun's position is computed once per hour for all of them.
+// for that plane; the sun's position is computed once per hour for all of them, or taken
+// from `v.soltimer` when the year has them.
 std::vector<std::vector<double>> innstraaling_aar(const Vaerdata& v, std::span<const Plan> plan,
                                                   double albedo);
+
+// Works out the sun of every hour with radiation once and keeps it with the year, so the
+// planes of every alternative and building that share the year use it rather than
+// computing it again. The irradiance stays the same to the last bit.
+void beregn_soltimer(Vaerdata& v);
 
 }  // namespace lumo::klima

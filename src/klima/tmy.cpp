@@ -1,6 +1,9 @@
 #include "klima/tmy.hpp"
 
+// Called through pointers from the library loaded at run time, not through the checking macros.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 #include <unistd.h>
 #include <zip.h>
@@ -113,11 +116,49 @@ int fremdrift(void* bruker, curl_off_t totalt, curl_off_t hentet, curl_off_t, cu
   return 0;
 }
 
+// libcurl, loaded when a download is needed rather than at every start: with its TLS,
+// Kerberos, LDAP and other libraries it is some thirty shared libraries, which cost each
+// run of the program a few milliseconds to load.
+struct Curl {
+  CURL* (*easy_init)();
+  void (*easy_cleanup)(CURL*);
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+};
+
+const Curl& curl() {
+  static const Curl c = [] {
+    void* bibliotek = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!bibliotek) {
+      const char* feil = ::dlerror();
+      throw felles::Feil("nedlasting av TMY-arkivet feilet",
+                         fmt::format("kan ikke laste HTTP-klienten libcurl: {}", feil ? feil : "ukjent feil"));
+    }
+    const auto funksjon = [&]<class F>(F*& f, const char* navn) {
+      f = reinterpret_cast<F*>(::dlsym(bibliotek, navn));
+      if (!f)
+        throw felles::Feil("nedlasting av TMY-arkivet feilet",
+                           fmt::format("libcurl mangler funksjonen {}", navn));
+    };
+    Curl c{};
+    funksjon(c.easy_init, "curl_easy_init");
+    funksjon(c.easy_cleanup, "curl_easy_cleanup");
+    funksjon(c.easy_setopt, "curl_easy_setopt");
+    funksjon(c.easy_perform, "curl_easy_perform");
+    funksjon(c.easy_strerror, "curl_easy_strerror");
+    return c;  // the library stays loaded for the rest of the run
+  }();
+  return c;
+}
+
 // The whole body of one GET request; failures carry the client's message.
 std::string hent(const std::string& adresse) {
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) throw felles::Feil("nedlasting av TMY-arkivet feilet", "kunne ikke starte HTTP-klienten");
-  CURL* c = curl.get();
+  const Curl& k = curl();
+  std::unique_ptr<CURL, void (*)(CURL*)> klient(k.easy_init(), k.easy_cleanup);
+  if (!klient) throw felles::Feil("nedlasting av TMY-arkivet feilet", "kunne ikke starte HTTP-klienten");
+  CURL* c = klient.get();
+  const auto curl_easy_setopt = k.easy_setopt;
   Nedlasting n;
   n.vis_fremdrift = ::isatty(STDERR_FILENO) == 1;
   char feiltekst[CURL_ERROR_SIZE] = "";
@@ -144,10 +185,10 @@ std::string hent(const std::string& adresse) {
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &n);
   }
 
-  const CURLcode kode = curl_easy_perform(c);
+  const CURLcode kode = k.easy_perform(c);
   if (!n.linje.empty()) std::fputs("\n", stderr);
   if (kode != CURLE_OK) {
-    const std::string melding = feiltekst[0] != '\0' ? feiltekst : curl_easy_strerror(kode);
+    const std::string melding = feiltekst[0] != '\0' ? feiltekst : k.easy_strerror(kode);
     throw felles::Feil("nedlasting av TMY-arkivet feilet", melding);
   }
   return std::move(n.innhold);
@@ -278,19 +319,36 @@ NaermesteKommune naermeste_kommune(double breddegrad, double lengdegrad) {
 }
 
 NaermesteKommune naermeste_kommune(const fs::path& sti, double breddegrad, double lengdegrad) {
+  return naermeste_kommune(kommuneposisjoner(sti), breddegrad, lengdegrad);
+}
+
+std::vector<Kommuneposisjon> kommuneposisjoner(const fs::path& sti) {
   const auto arkiv = aapne(sti);
-  std::optional<NaermesteKommune> best;
+  std::vector<Kommuneposisjon> liste;
   const auto n = antall_oppforinger(arkiv);
   for (std::size_t i = 0; i < n; ++i) {
     auto kommune = kommune_av_filnavn(oppforingsnavn(arkiv, i));
     if (!kommune) continue;
     const auto pos = posisjon_i_hode(les_oppforing(arkiv, i, 512));
     if (!pos) continue;
-    const double d = storsirkelavstand(breddegrad, lengdegrad, pos->first, pos->second);
-    if (!best || d < best->avstand_km) best = NaermesteKommune{std::move(*kommune), d};
+    liste.push_back({std::move(*kommune), pos->first, pos->second});
+  }
+  return liste;
+}
+
+NaermesteKommune naermeste_kommune(const std::vector<Kommuneposisjon>& liste, double breddegrad,
+                                   double lengdegrad) {
+  const Kommuneposisjon* best = nullptr;
+  double best_avstand = 0;
+  for (const auto& k : liste) {
+    const double d = storsirkelavstand(breddegrad, lengdegrad, k.breddegrad, k.lengdegrad);
+    if (!best || d < best_avstand) {
+      best = &k;
+      best_avstand = d;
+    }
   }
   if (!best) throw felles::Feil("TMY-arkivet inneholder ingen klimafiler med koordinater");
-  return *best;
+  return {best->kommune, best_avstand};
 }
 
 double storsirkelavstand(double breddegrad1, double lengdegrad1, double breddegrad2, double lengdegrad2) {

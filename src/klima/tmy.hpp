@@ -57,6 +57,17 @@ struct NaermesteKommune {
 NaermesteKommune naermeste_kommune(double breddegrad, double lengdegrad);
 NaermesteKommune naermeste_kommune(const std::filesystem::path& arkiv, double breddegrad, double lengdegrad);
 
+// The municipalities of the archive with the position in the header of their weather file,
+// in archive order; a run that places many buildings reads them once.
+struct Kommuneposisjon {
+  std::string kommune;
+  double breddegrad = 0, lengdegrad = 0;
+};
+std::vector<Kommuneposisjon> kommuneposisjoner(const std::filesystem::path& arkiv);
+// The nearest of them (the first of equals); fails when there is none.
+NaermesteKommune naermeste_kommune(const std::vector<Kommuneposisjon>& liste, double breddegrad,
+                                   double lengdegrad);
+
 // Great-circle distance in km between two positions in degrees (earth radius 6371 km).
 double storsirkelavstand(double breddegrad1, double lengdegrad1, double breddegrad2, double lengdegrad2);
 

@@ -4,40 +4,101 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
+#include "felles/samtidig.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/kjor.hpp"
 #include "kjor/skriv_bygning.hpp"
 #include "kjor/utdatasett.hpp"
+#include "main/beregn.hpp"
 #include "main/program.hpp"
+#include "main/utdata.hpp"
 #include "modell/kontroll/kontroll.hpp"
 #include "modell/toml_bygning.hpp"
-#include "main/utdata.hpp"
 
 namespace lumo::main {
 
 namespace {
 
+// The output directory of a run over one file: `--ut`, else ut/<the building's name>.
 std::filesystem::path utdatakatalog(const Beregn& arg, const modell::Bygning& bygning) {
-  const std::filesystem::path katalog =
-      arg.ut ? *arg.ut : std::filesystem::path("ut") / kjor::filnavnvennlig(bygning.bygning.navn);
+  return arg.ut ? *arg.ut : std::filesystem::path("ut") / kjor::filnavnvennlig(bygning.bygning.navn);
+}
+
+void opprett_katalog(const std::filesystem::path& katalog) {
   std::error_code ec;
   std::filesystem::create_directories(katalog, ec);
   if (ec)
     throw felles::Feil(fmt::format("kan ikke opprette utdatakatalogen {}", katalog.string()),
                        felles::systemmelding(ec.value()));
-  return katalog;
+}
+
+// One alternative, merged and resolved before the climate is fetched.
+struct Alternativ {
+  std::string navn;  // empty for the main alternative
+  std::string hva;   // "«bygning»" or "scenario «navn»", for messages
+  modell::Bygning bygning;
+  modell::lost::Lost lost;
+};
+
+// The main alternative and, unless --uten-scenarier, every scenario merged onto the
+// description, each resolved; an error names the alternative.
+std::vector<Alternativ> los_alternativer(const data::Datakilde& dk, const Beregn& arg,
+                                         const modell::Bygning& bygning) {
+  std::vector<Alternativ> alternativer;
+  const auto legg_til = [&](std::string navn, std::string hva, modell::Bygning b) {
+    auto lost = felles::med_kontekst(fmt::format("beregner {}", hva),
+                                     [&] { return modell::lost::Lost::fra(b, dk); });
+    alternativer.push_back({std::move(navn), std::move(hva), std::move(b), std::move(lost)});
+  };
+  legg_til("", fmt::format("«{}»", bygning.bygning.navn), bygning);
+  if (!arg.uten_scenarier)
+    for (const auto& scenario : bygning.scenario)
+      legg_til(scenario.navn, fmt::format("scenario «{}»", scenario.navn),
+               inndata::slaa_sammen_scenario(bygning, scenario));
+  return alternativer;
+}
+
+// 7–8. The alternatives, all with the one weather year. They are independent and run
+// side by side on up to `traader` threads; the progress lines, the results and a failure
+// (naming its alternative) come in the order of a run one by one.
+Beregnet beregn_alternativer(const data::Datakilde& dk, const modell::Bygning& bygning,
+                             std::vector<Alternativ>& alternativer, const kjor::Klimavalg& klima,
+                             unsigned traader, std::ostream& logg) {
+  std::vector<std::function<kjor::Resultat()>> oppgaver;
+  for (auto& alt : alternativer)
+    oppgaver.emplace_back([&] {
+      return felles::med_kontekst(fmt::format("beregner {}", alt.hva), [&] {
+        return kjor::kjor_med_klima(alt.bygning, dk, std::move(alt.lost), *klima.vaerdata,
+                                    klima.klimasted, klima.er_referanse);
+      });
+    });
+  felles::Samtidig<kjor::Resultat> samtidig(std::move(oppgaver), traader);
+
+  logg << fmt::format("Beregner {} …\n", bygning.bygning.navn);
+  Beregnet b{samtidig.hent(0), {}};
+  for (std::size_t i = 1; i < alternativer.size(); ++i) {
+    const auto& alt = alternativer[i];
+    logg << fmt::format("Beregner scenario «{}» …\n", alt.navn);
+    b.scenarioer.emplace_back(alt.navn, samtidig.hent(i));
+    // The weather year is the description's for every alternative; say so when a
+    // scenario asks for another.
+    if (auto m = kjor::klimaendring_merknad(bygning, alt.bygning, alt.navn, klima.klimasted))
+      b.resultat.merknader.push_back(std::move(*m));
+  }
+  return b;
 }
 
 }  // namespace
 
-void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
-  auto& logg = std::cerr;
+Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostream& ut) {
+  const Beregn& arg = k.arg;
 
   // 1–3. The building, its notes and the check's findings.
-  const kjor::Innlest innlest = kjor::les_modell(arg.fil, arg.tillegg);
+  const kjor::Innlest innlest = kjor::les_modell(k.fil, arg.tillegg);
   const modell::Bygning& bygning = innlest.bygning;
   for (const auto& m : innlest.merknader) logg << fmt::format("  · {}\n", m);
   const auto mangler = modell::kontroller(bygning);
@@ -52,13 +113,14 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
         [&] { modell::bygning_fra_tre(modell::til_tre(bygning)); });
 
   // 4. Output directory.
-  const std::filesystem::path katalog = utdatakatalog(arg, bygning);
+  const std::filesystem::path katalog = k.velg_katalog(bygning);
+  opprett_katalog(katalog);
   kjor::Utdatasett sett(katalog);  // a second run into the directory fails here, at once
 
   // 5. A building imported from a BIM model: its generated description beside the results.
   if (innlest.fra_modell) {
     const auto sti = katalog / "bygning.toml";
-    const std::string tekst = kjor::skriv_bygning(bygning, innlest.merknader, arg.fil, arg.tillegg);
+    const std::string tekst = kjor::skriv_bygning(bygning, innlest.merknader, k.fil, arg.tillegg);
     felles::med_kontekst(fmt::format("skriver {}", sti.string()),
                          [&] { felles::skriv_fil_atomisk(sti, tekst); });
     logg << fmt::format("Bygningsbeskrivelsen fra modellen: {}\n", sti.string());
@@ -66,61 +128,48 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
 
   // Every alternative is merged and resolved before the climate is fetched, so that a
   // mistake in the description is reported before a download can fail.
-  struct Alternativ {
-    std::string navn;  // empty for the main alternative
-    std::string hva;   // "«bygning»" or "scenario «navn»", for messages
-    modell::Bygning bygning;
-    modell::lost::Lost lost;
-  };
-  std::vector<Alternativ> alternativer;
-  const auto legg_til = [&](std::string navn, std::string hva, modell::Bygning b) {
-    auto lost = felles::med_kontekst(fmt::format("beregner {}", hva),
-                                     [&] { return modell::lost::Lost::fra(b, dk); });
-    alternativer.push_back({std::move(navn), std::move(hva), std::move(b), std::move(lost)});
-  };
-  legg_til("", fmt::format("«{}»", bygning.bygning.navn), bygning);
-  if (!arg.uten_scenarier)
-    for (const auto& scenario : bygning.scenario)
-      legg_til(scenario.navn, fmt::format("scenario «{}»", scenario.navn),
-               inndata::slaa_sammen_scenario(bygning, scenario));
+  std::vector<Alternativ> alternativer = los_alternativer(k.dk, arg, bygning);
 
   // 6. One weather year for every alternative.
   logg << "Henter klimadata …\n";
-  const kjor::Klimavalg klima = kjor::hent_klima(bygning);
+  const kjor::Klimavalg klima = kjor::hent_klima(bygning, k.klimalager);
 
-  // 7–8. The main alternative, then the scenarios; any failure names the alternative.
-  std::optional<kjor::Resultat> hoved;
-  kjor::Scenarioresultater scenarioer;
-  for (auto& alt : alternativer) {
-    logg << (alt.navn.empty() ? fmt::format("Beregner {} …\n", bygning.bygning.navn)
-                              : fmt::format("Beregner scenario «{}» …\n", alt.navn));
-    auto r = felles::med_kontekst(fmt::format("beregner {}", alt.hva), [&] {
-      return kjor::kjor_med_klima(alt.bygning, dk, std::move(alt.lost), klima.vaerdata,
-                                  klima.klimasted, klima.er_referanse);
-    });
-    if (alt.navn.empty()) {
-      hoved = std::move(r);
-    } else {
-      if (auto m = kjor::klimaendring_merknad(bygning, alt.bygning, alt.navn, klima.klimasted))
-        hoved->merknader.push_back(std::move(*m));
-      scenarioer.emplace_back(alt.navn, std::move(r));
-    }
-  }
-  kjor::Resultat& resultat = *hoved;
+  // 7–8.
+  Beregnet b = beregn_alternativer(k.dk, bygning, alternativer, klima, k.traader, logg);
 
   // 9–10. The output files, the report and its PDF.
-  skriv_utdata(arg, sett, resultat, scenarioer, logg);
+  skriv_utdata(arg, sett, b.resultat, b.scenarioer, logg);
 
   // 11. Notes of the run that the check did not already show.
   std::set<std::string> vist;
   for (const auto& mangel : mangler) vist.insert(mangel.melding);
-  for (const auto& m : resultat.merknader)
+  for (const auto& m : b.resultat.merknader)
     if (!vist.contains(m)) logg << fmt::format("  ! {}\n", m);
 
   // 12–13.
-  kjor::skriv_sammendrag(ut, resultat, scenarioer);
+  kjor::skriv_sammendrag(ut, b.resultat, b.scenarioer);
   ut.flush();
   logg << fmt::format("Filer skrevet til {}\n", katalog.string());
+  return b;
+}
+
+unsigned antall_traader(const Beregn& arg) {
+  if (arg.jobber > 0) return arg.jobber;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut) {
+  if (arg.filer.size() > 1) return beregn_portefolje(dk, arg, ut);
+  kjor::Klimalager klimalager;
+  const Bygningskjoring k{
+      .dk = dk,
+      .arg = arg,
+      .fil = arg.fil,
+      .velg_katalog = [&](const modell::Bygning& bygning) { return utdatakatalog(arg, bygning); },
+      .klimalager = klimalager,
+      .traader = antall_traader(arg),
+  };
+  beregn_bygning(k, std::cerr, ut);
 }
 
 }  // namespace lumo::main

@@ -22,6 +22,7 @@ constexpr const char* lang_beskrivelse =
 struct Raa {
   std::string data;
   std::string fil, ut, tillegg, modell, bygning, kommune;
+  std::vector<std::string> filer;
   Beregn beregn;
   Import import;
   TilleggAv tillegg_av;
@@ -61,8 +62,13 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
       ->type_name("KATALOG");
 
   auto* beregn = kommando(app, "beregn", "Beregner energibehov og skriver rapport");
-  beregn->add_option("FIL", r.fil, "Bygningsbeskrivelse (bygning.toml)")->required()->type_name("FIL");
-  auto* b_ut = beregn->add_option("-u,--ut", r.ut, "Utdatakatalog. Standard: `ut/<bygningsnavn>`")
+  beregn->add_option("FIL", r.filer,
+                     "Bygningsbeskrivelse (bygning.toml). Flere filer beregnes samlet, med én katalog "
+                     "per bygning og oversikt.csv")
+      ->required()
+      ->type_name("FIL");
+  auto* b_ut = beregn->add_option("-u,--ut", r.ut,
+                                  "Utdatakatalog. Standard: `ut/<bygningsnavn>`, med flere filer `ut`")
                    ->type_name("KATALOG");
   beregn->add_flag("--ingen-pdf", r.beregn.ingen_pdf,
                    "Hopper over PDF-kompilering (skriver bare rapport.typ)");
@@ -74,6 +80,10 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   auto* b_tillegg = beregn->add_option("-t,--tillegg", r.tillegg,
                                        "Tilleggsfil som flettes inn: det modellen ikke beskriver, og rettelser")
                         ->type_name("FIL");
+  beregn->add_option("-j,--jobber", r.beregn.jobber,
+                     "Antall tråder som beregner samtidig, 1–1024. Standard: antall prosessorkjerner")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 1024u).description(""));
 
   auto* import = kommando(app, "import",
                           "Importerer en bygningsmodell fra gbXML, IFC eller regneark og skriver bygning.toml");
@@ -154,7 +164,8 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   Cli cli{std::nullopt, Skala{}};
   if (data->count() > 0) cli.data = r.data;  // an empty value is the current directory
   if (beregn->parsed()) {
-    r.beregn.fil = r.fil;
+    r.beregn.filer.assign(r.filer.begin(), r.filer.end());
+    r.beregn.fil = r.beregn.filer.front();
     r.beregn.ut = valgfri(b_ut, r.ut);
     r.beregn.tillegg = valgfri(b_tillegg, r.tillegg);
     cli.kommando = r.beregn;

@@ -6,17 +6,20 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace lumo::main {
 
 struct Beregn {
-  std::filesystem::path fil;
+  std::filesystem::path fil;  // the first of `filer`
+  std::vector<std::filesystem::path> filer;  // one, or a portfolio of several
   std::optional<std::filesystem::path> ut;
   bool ingen_pdf = false;
   bool enova_xml = false;
   bool ingen_timeserie = false;
   bool uten_scenarier = false;
   std::optional<std::filesystem::path> tillegg;
+  unsigned jobber = 0;  // threads at work at once; 0: one per processor core
 };
 
 struct Import {

@@ -1,16 +1,10 @@
 #include "main/program.hpp"
 
-#include <fmt/format.h>
-
 #include <iostream>
 
 #include "felles/feil.hpp"
 
 namespace lumo::main {
-
-void ikke_tilgjengelig(const char* kommando) {
-  throw felles::Feil(fmt::format("kommandoen «{}» er ikke tilgjengelig i denne versjonen", kommando));
-}
 
 namespace {
 

@@ -18,7 +18,4 @@ void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut);
 void importer(const data::Datakilde& dk, const Import& arg, std::ostream& ut);
 void tillegg(const data::Datakilde& dk, const TilleggAv& arg, std::ostream& ut);
 
-// For commands not yet available in this version.
-[[noreturn]] void ikke_tilgjengelig(const char* kommando);
-
 }  // namespace lumo::main

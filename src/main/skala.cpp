@@ -10,7 +10,7 @@
 namespace lumo::main {
 
 void skala(const data::Datakilde& dk, const Skala& arg, std::ostream& ut) {
-  const auto tabell = dk.skala();
+  const auto& tabell = dk.skala();
   const auto it = tabell.kategorier.find(arg.kategori);
   if (it == tabell.kategorier.end())
     throw felles::Feil(fmt::format("ukjent kategori «{}»", arg.kategori));

@@ -1,5 +1,8 @@
 #include "rapport/csv_ut.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,21 +16,65 @@ namespace lumo::rapport::csv_ut {
 
 namespace {
 
-// One record: fields joined by commas, ended by a line feed.
-struct Rad {
-  std::string tekst;
-  void felt(std::string_view f) {
-    if (!tekst.empty()) tekst += ',';
-    tekst += felles::csv_felt(f);
-  }
-  void tall(double v, int desimaler) { felt(felles::fast(v, desimaler)); }
-};
+// Records built in place: fields joined by commas, each record ended by a line feed.
+// Records collect in one buffer that goes to the file in pieces of about 64 KB; numbers
+// are formatted straight into it, so a field costs neither an allocation nor a copy.
+struct Rader {
+  static constexpr std::size_t stykke = 64 * 1024;
+  static constexpr std::size_t storrelse = stykke + 1024;
 
-void skriv_rad(felles::Bufferfil& fil, Rad& rad) {
-  rad.tekst += '\n';
-  fil.skriv(rad.tekst);
-  rad.tekst.clear();
-}
+  felles::Bufferfil& fil;
+  std::unique_ptr<char[]> buffer = std::make_unique<char[]>(storrelse);
+  char* p = buffer.get();
+  bool ny_rad = true;
+
+  explicit Rader(felles::Bufferfil& f) : fil(f) {}
+
+  void felt(std::string_view f) {
+    std::string sitert;
+    if (f.find_first_of(",\"\n\r") != std::string_view::npos) f = sitert = felles::csv_felt(f);
+    plass(1 + f.size());
+    skille();
+    if (f.size() < storrelse) {
+      p = std::copy(f.begin(), f.end(), p);
+    } else {
+      tom();
+      fil.skriv(f);
+    }
+  }
+  // Numbers never need quoting.
+  void tall(double v, int desimaler) {
+    plass(1 + felles::fast_plass(desimaler));
+    skille();
+    p = felles::skriv_fast(p, v, desimaler);
+  }
+  void heltall(std::size_t v) {
+    plass(1 + 20);
+    skille();
+    p = std::to_chars(p, p + 20, v).ptr;
+  }
+  void slutt_rad() {
+    plass(1);
+    *p++ = '\n';
+    ny_rad = true;
+    if (brukt() >= stykke) tom();
+  }
+  // Writes out what the buffer holds.
+  void tom() {
+    fil.skriv({buffer.get(), brukt()});
+    p = buffer.get();
+  }
+
+ private:
+  std::size_t brukt() const { return static_cast<std::size_t>(p - buffer.get()); }
+  void plass(std::size_t n) {
+    if (storrelse - brukt() < n) tom();
+  }
+  void skille() {
+    if (!ny_rad) *p++ = ',';
+    ny_rad = false;
+  }
+};
 
 }  // namespace
 
@@ -53,12 +100,12 @@ std::string filnavnvennlig(std::string_view sonenavn) {
 void maanedsverdier(const kjor::Resultat& resultat, const std::filesystem::path& sti) {
   const kjor::Maanedsverdier m = kjor::maanedsverdier(resultat.timeserie, resultat.vaerdata);
   felles::Bufferfil fil(sti);
-  Rad rad;
+  Rader rad(fil);
   for (const char* navn : {"maaned", "utetemperatur_C", "romoppvarming_kWh", "ventilasjonsvarme_kWh",
                            "varmtvann_kWh", "kjoling_kWh", "vifter_pumper_kWh", "belysning_kWh",
                            "utstyr_kWh", "sum_kWh"})
     rad.felt(navn);
-  skriv_rad(fil, rad);
+  rad.slutt_rad();
   for (std::size_t i = 0; i < 12; ++i) {
     rad.felt(m.maaned[i]);
     rad.tall(m.utetemperatur[i], 1);
@@ -71,8 +118,9 @@ void maanedsverdier(const kjor::Resultat& resultat, const std::filesystem::path&
       sum += v;
     }
     rad.tall(sum, 0);
-    skriv_rad(fil, rad);
+    rad.slutt_rad();
   }
+  rad.tom();
   fil.fullfor();
 }
 
@@ -82,7 +130,7 @@ void timeserie(const kjor::Resultat& resultat, const std::filesystem::path& sti)
   const std::vector<double>* sol = resultat.solcelle ? &resultat.solcelle->timeverdier : nullptr;
 
   felles::Bufferfil fil(sti);
-  Rad rad;
+  Rader rad(fil);
   for (const char* navn :
        {"time", "maaned", "t_ute_C", "t_inne_C", "t_operativ_C", "sol_horisontal_W_per_m2",
         "soltilskudd_W", "internlast_W", "romoppvarming_W", "ventilasjonsvarme_W", "varmtvann_W",
@@ -90,7 +138,7 @@ void timeserie(const kjor::Resultat& resultat, const std::filesystem::path& sti)
         "utstyr_W", "solceller_W"})
     rad.felt(navn);
   for (const auto& sone : soner) rad.felt("t_" + filnavnvennlig(sone.navn) + "_C");
-  skriv_rad(fil, rad);
+  rad.slutt_rad();
 
   // Series shorter than the year (which the simulation never delivers) read as 0 rather
   // than past their end.
@@ -98,7 +146,7 @@ void timeserie(const kjor::Resultat& resultat, const std::filesystem::path& sti)
     return i < serie.size() ? serie[i] : 0.0;
   };
   for (std::size_t i = 0; i < klima::timer_per_aar; ++i) {
-    rad.felt(std::to_string(i));
+    rad.heltall(i);
     rad.felt(kjor::maanedsnavn[kjor::maaned_av_time(i)]);
     rad.tall(ved(ts.t_ute, i), 2);
     rad.tall(ved(ts.t_inne, i), 2);
@@ -118,8 +166,9 @@ void timeserie(const kjor::Resultat& resultat, const std::filesystem::path& sti)
     rad.tall(sol ? ved(*sol, i) : 0.0, 1);
     for (std::size_t z = 0; z < soner.size(); ++z)
       rad.tall(z < ts.soner.size() ? ved(ts.soner[z], i) : 0.0, 2);
-    skriv_rad(fil, rad);
+    rad.slutt_rad();
   }
+  rad.tom();
   fil.fullfor();
 }
 

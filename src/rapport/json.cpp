@@ -1,29 +1,64 @@
 #include "rapport/json.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 
-#include "felles/tall.hpp"
 
 namespace lumo::rapport {
 
-std::string json_tall(double verdi) {
-  if (!std::isfinite(verdi)) return "null";
-  if (verdi == 0) return std::signbit(verdi) ? "-0.0" : "0.0";
+void legg_til_json_tall(std::string& ut, double verdi) {
+  if (!std::isfinite(verdi)) {
+    ut += "null";
+    return;
+  }
+  if (verdi == 0) {
+    ut += std::signbit(verdi) ? "-0.0" : "0.0";
+    return;
+  }
+  // The shortest round-trip digits d.ddd and the power of ten of the first one.
+  char buf[32];
+  const char* slutt = std::to_chars(buf, buf + sizeof buf, verdi, std::chars_format::scientific).ptr;
+  const char* p = buf;
+  if (*p == '-') ut += *p++;
+  char siffer[24];
+  std::size_t n = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') siffer[n++] = *p;
+  int eksponent = 0;
+  std::from_chars(p[1] == '+' ? p + 2 : p + 1, slutt, eksponent);
+
   const double storrelse = std::fabs(verdi);
   if (storrelse >= 1e-5 && storrelse < 1e16) {
-    std::string ut = felles::kort(verdi);
-    if (ut.find('.') == std::string::npos) ut += ".0";
-    return ut;
+    if (eksponent < 0) {
+      ut += "0.";
+      ut.append(static_cast<std::size_t>(-eksponent - 1), '0');
+      ut.append(siffer, n);
+    } else if (static_cast<std::size_t>(eksponent) + 1 >= n) {
+      ut.append(siffer, n);
+      ut.append(static_cast<std::size_t>(eksponent) + 1 - n, '0');
+      ut += ".0";
+    } else {
+      const auto hele = static_cast<std::size_t>(eksponent) + 1;
+      ut.append(siffer, hele);
+      ut += '.';
+      ut.append(siffer + hele, n - hele);
+    }
+    return;
   }
-  const felles::Siffer s = felles::korteste_siffer(verdi);
-  std::string ut = s.negativ ? "-" : "";
-  ut += s.siffer[0];
-  if (s.siffer.size() > 1) {
+  ut += siffer[0];
+  if (n > 1) {
     ut += '.';
-    ut.append(s.siffer, 1);
+    ut.append(siffer + 1, n - 1);
   }
-  ut += s.eksponent < 0 ? "e-" : "e+";
-  ut += std::to_string(std::abs(s.eksponent));
+  ut += eksponent < 0 ? "e-" : "e+";
+  char e[8];
+  ut.append(e, std::to_chars(e, e + sizeof e, std::abs(eksponent)).ptr);
+}
+
+std::string json_tall(double verdi) {
+  std::string ut;
+  legg_til_json_tall(ut, verdi);
   return ut;
 }
 
@@ -106,7 +141,7 @@ void JsonSkriver::slutt_liste() { slutt(']'); }
 
 void JsonSkriver::tall(double verdi) {
   foer_verdi();
-  tekst += json_tall(verdi);
+  legg_til_json_tall(tekst, verdi);
 }
 
 void JsonSkriver::heltall(int64_t verdi) {

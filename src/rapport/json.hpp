@@ -13,6 +13,8 @@ namespace lumo::rapport {
 // decimal with a point (".0" on whole values) for magnitudes in [1e-5, 1e16), otherwise
 // exponent form ("1e+16", "1.5e-7"); "0.0" / "-0.0"; NaN and infinities as null.
 std::string json_tall(double verdi);
+// The same, appended to `ut`.
+void legg_til_json_tall(std::string& ut, double verdi);
 
 // A JSON string literal: quotes, backslash and control characters escaped, everything
 // else (Norwegian letters included) as it is.

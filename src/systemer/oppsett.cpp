@@ -130,7 +130,7 @@ double distribusjonstap(const modell::Distribusjon& d) {
 Systemoppsett sett_opp_systemer(const modell::Bygning& bygning, const modell::lost::Lost& lost,
                                 const data::Datakilde& datakilde) {
   Systemoppsett ut;
-  const std::vector<data::VarmepumpeSpf> varmepumper = datakilde.varmepumper();
+  const std::vector<data::VarmepumpeSpf>& varmepumper = datakilde.varmepumper();
   const std::vector<modell::Varmekilde>& kilder = bygning.oppvarming.kilde;
   std::optional<double> vedovn_grense;
   if (std::any_of(kilder.begin(), kilder.end(),

@@ -226,20 +226,26 @@ TEST(Oppslag, KlimakorreksjonFraKatalogenMedAnnenKolonnerekkefolge) {
   EXPECT_EQ(dk.klimakorreksjon().faktor("alta", Kategori::Smaahus), 1.75);
   EXPECT_EQ(dk.klimakorreksjon().faktor("Alta", Kategori::Hotell), std::nullopt);
 
+  // The file is read once per Datakilde: a new one sees the changed file.
   test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nAlta,Finnmark,+1.25\n");
-  EXPECT_EQ(dk.klimakorreksjon().faktor("Alta", Kategori::Smaahus), 1.25);
+  EXPECT_EQ(dk.klimakorreksjon().faktor("Alta", Kategori::Smaahus), 1.75);
+  EXPECT_EQ(Datakilde{kat.sti}.klimakorreksjon().faktor("Alta", Kategori::Smaahus), 1.25);
   for (const char* feil : {"en", "0x1", " 1.0", ""}) {
     SCOPED_TRACE(feil);
     test::skriv(kat / "klimakorreksjon.csv", fmt::format("klimasted,fylke,smaahus\nAlta,Finnmark,{}\n", feil));
     try {
-      dk.klimakorreksjon();
+      Datakilde{kat.sti}.klimakorreksjon();
       FAIL();
     } catch (const felles::Feil& f) {
       EXPECT_EQ(f.kjede[0], "klimakorreksjon.csv: tallverdi");
     }
   }
+  // A file that failed is read again on the next use.
   test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nAlta,Finnmark\n");
-  EXPECT_THROW(dk.klimakorreksjon(), felles::Feil);
+  const Datakilde ny{kat.sti};
+  EXPECT_THROW(ny.klimakorreksjon(), felles::Feil);
+  test::skriv(kat / "klimakorreksjon.csv", "klimasted,fylke,smaahus\nAlta,Finnmark,2.0\n");
+  EXPECT_EQ(ny.klimakorreksjon().faktor("Alta", Kategori::Smaahus), 2.0);
 }
 
 }  // namespace

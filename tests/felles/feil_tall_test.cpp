@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <random>
 #include <utility>
+#include <vector>
 
 #include "felles/feil.hpp"
 #include "felles/tall.hpp"
@@ -74,6 +79,33 @@ TEST(Tall, FastAvrunderTilNaermesteOgLikeVedEksaktMidtpunkt) {
   EXPECT_EQ(fast(std::nan(""), 1), "NaN");
   EXPECT_EQ(fast(-std::nan(""), 0), "NaN");
   EXPECT_EQ(fast(-HUGE_VAL, 2), "-inf");
+}
+
+// The quick path writes exactly what fmt writes from the exact binary value: values near
+// ties at every magnitude, both signs, and values where the quick path hands over to fmt.
+TEST(Tall, FastSkriverSammeTekstSomFmt) {
+  std::mt19937_64 tilfeldig(12);
+  std::vector<double> verdier = {0x1p52 / 10,     0x1p52 / 100 + 0.5, 4503599627370495.5,
+                                 0x1p52,          0x1p53 + 2,         5e-324,
+                                 1e-300,          0.49999999999999994, 0.5000000000000001,
+                                 1.005,           0.045,              1e15 + 0.5,
+                                 std::numeric_limits<double>::max()};
+  for (int i = 0; i < 40000; ++i) {
+    // Whole numbers plus exact and nearly exact halves, quarters and eighths ...
+    const double hel = static_cast<double>(tilfeldig() % 2000000) - 1000000;
+    const double del = static_cast<double>(tilfeldig() % 16) / 8;
+    const double skala = std::ldexp(1.0, static_cast<int>(tilfeldig() % 40) - 20);
+    verdier.push_back((hel + del) * skala);
+    verdier.push_back(std::nextafter((hel + del) * skala, 0.0));
+    // ... and arbitrary bit patterns of every magnitude.
+    const double v = std::bit_cast<double>(tilfeldig());
+    if (std::isfinite(v) && i % 8 == 0) verdier.push_back(v);
+  }
+  for (const double v : verdier)
+    for (int d = 0; d <= 3; ++d)
+      ASSERT_EQ(fast(v, d), fmt::format("{:.{}f}", v, d)) << fmt::format("{:a}", v) << " med " << d;
+  char ut[fast_plass(2) + 2] = "x,";
+  EXPECT_EQ(std::string_view(ut, skriv_fast(ut + 2, -2.675, 2)), "x,-2.67");
 }
 
 TEST(Tall, KortGirKortesteSifreUtenEksponent) {

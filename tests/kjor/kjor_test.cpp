@@ -88,7 +88,7 @@ TEST(HentKlima, EpwKommuneOgReferanse) {
     const Klimavalg valg = hent_klima(b);
     EXPECT_EQ(valg.klimasted, t.sted);
     EXPECT_EQ(valg.er_referanse, t.referanse) << t.sted;
-    EXPECT_EQ(valg.vaerdata.temperatur.size(), 8760u);
+    EXPECT_EQ(valg.vaerdata->temperatur.size(), 8760u);
   }
 }
 

@@ -31,13 +31,9 @@ TEST(LesModell, EndelsenAvgjorLeseren) {
             "ukjent filtype «step». lumo leser bygning.toml og importerer .gbxml, .ifc og .csv "
             "(regneark fra Vectorworks)");
   EXPECT_NE(feilmelding(tmp / "hus").find("ukjent filtype «»"), std::string::npos);
-  // The extension is compared in lower case: capitals reach the IFC importer too.
-  for (const char* modell : {"hus.ifc", "hus.IFC"})
-    EXPECT_EQ(feilmelding(tmp / modell),
-              "import av .ifc-filer er ikke tilgjengelig ennå i denne versjonen av lumo")
-        << modell;
-  // The model readers' own errors pass through unchanged.
-  for (const char* modell : {"hus.gbxml", "hus.XML", "hus.Csv"})
+  // The extension is compared in lower case: capitals reach the IFC importer too. The model
+  // readers' own errors pass through unchanged.
+  for (const char* modell : {"hus.ifc", "hus.IFC", "hus.gbxml", "hus.XML", "hus.Csv"})
     EXPECT_EQ(feilmelding(tmp / modell).rfind("leser ", 0), 0u) << modell;
 }
 

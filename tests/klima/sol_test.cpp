@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "hjelp.hpp"
@@ -166,6 +168,25 @@ TEST(Innstraaling, FlerePlanSomEttOgEtt) {
       EXPECT_EQ(ulike, 0u) << "helning " << plan[p].helning << ", orientering "
                            << plan[p].orientering << ", albedo " << albedo;
     }
+  }
+}
+
+// A year with its sun worked out in advance gives the same irradiance to the last bit, on
+// any plane, also with an albedo that keeps the dark hours in.
+TEST(Sol, ForhaandsberegnetSolGirSammeInnstraaling) {
+  SyntetiskSted sted;
+  sted.breddegrad = 69.65;
+  const Vaerdata uten = Vaerdata::fra_tekst(syntetisk_epw(sted));
+  Vaerdata med = uten;
+  beregn_soltimer(med);
+  ASSERT_TRUE(med.soltimer);
+  const Plan plan[] = {{90, 0}, {90, 135}, {35, 180}, {0, 0}, {180, 0}, {62.5, 271}};
+  for (const double albedo : {0.2, 0.0, std::nan("")}) {
+    const auto a = innstraaling_aar(uten, plan, albedo);
+    const auto b = innstraaling_aar(med, plan, albedo);
+    for (std::size_t p = 0; p < a.size(); ++p)
+      for (std::size_t t = 0; t < a[p].size(); ++t)
+        ASSERT_EQ(std::bit_cast<uint64_t>(a[p][t]), std::bit_cast<uint64_t>(b[p][t])) << p << " " << t;
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 #include "felles/fil.hpp"
@@ -212,6 +214,115 @@ TEST_F(Beregn, UtenScenarierOgUtenTimeserie) {
   EXPECT_TRUE(std::filesystem::exists(arbeid / "resultater" / "a" / "maaned.csv"));
   EXPECT_FALSE(std::filesystem::exists(arbeid / "resultater" / "a" / "timeserie.csv"));
   EXPECT_NE(k.feil.find("Filer skrevet til resultater/a\n"), std::string::npos);
+}
+
+// The alternatives run side by side, yet every byte is that of a run one by one: the files,
+// the summary, the messages, and a failing scenario's error in its place.
+TEST_F(Beregn, SamtidigSomEnOgEn) {
+  const std::string tre_scenarioer = std::string(scenarioer) + R"(
+[[scenario]]
+navn = "Tettere hus"
+[scenario.endringer.infiltrasjon]
+n50 = 1.5
+)";
+  const std::string feilende =
+      tre_scenarioer + "[[scenario]]\nnavn = \"Feil\"\n[scenario.endringer]\nvindu = [{ navn = \"Ny\" }]\n";
+  for (const auto& tekst : {tre_scenarioer, feilende}) {
+    TempKatalog mappe;
+    skriv(mappe / "hus.toml", hus(epw("bergen.epw"), tekst));
+    const auto en = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-j", "1", "-u", "a"}, mappe.sti);
+    const auto samtidig = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "-j", "4", "-u", "b"}, mappe.sti);
+    EXPECT_EQ(samtidig.status, en.status);
+    EXPECT_EQ(samtidig.ut, en.ut);
+    std::string feil = samtidig.feil;
+    if (en.status == 0)
+      feil.replace(feil.size() - 2, 1, "a");  // "Filer skrevet til b\n"
+    else
+      EXPECT_NE(en.feil.find("Error: scenarioet «Feil»"), std::string::npos) << en.feil;
+    EXPECT_EQ(feil, en.feil);
+    for (const char* fil : {"resultat.json", "maaned.csv", "timeserie.csv"}) {
+      ASSERT_EQ(std::filesystem::exists(mappe / "a" / fil), en.status == 0) << fil;
+      if (en.status == 0) {
+        EXPECT_EQ(les(mappe / "b" / fil), les(mappe / "a" / fil)) << fil;
+      }
+    }
+  }
+}
+
+// A run over several files: one directory per building, a malformed file and one without a
+// building each reported with the file and kept in its row of oversikt.csv, the others
+// calculated, and exit status 1 at the end.
+TEST_F(Beregn, PortefoljeMedEnFeilendeFil) {
+  skriv(arbeid / "bygg" / "a.toml", hus(epw("oslo.epw"), scenarioer));
+  skriv(arbeid / "bygg" / "b.toml", "[bygning\nnavn = \"Ødelagt\"\n");
+  std::string annet = hus(epw("bergen.epw"));
+  annet.replace(annet.find("Bjørkås Barnehage!"), std::string("Bjørkås Barnehage!").size(), "Annet, hus");
+  skriv(arbeid / "bygg" / "c.toml", annet);
+  skriv(arbeid / "bygg" / "d.toml", "# ingen bygning her\n");
+  const auto k = kjor_lumo({"beregn", "bygg/a.toml", "bygg/b.toml", "bygg/c.toml", "bygg/d.toml", "--ingen-pdf",
+                            "--ingen-timeserie", "-j", "3", "-u", "alle"},
+                           arbeid.sti);
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("Feil i bygg/b.toml: tolker bygg/b.toml\n\nCaused by:\n    linje 1"), std::string::npos)
+      << k.feil;
+  EXPECT_NE(k.feil.find("Feil i bygg/d.toml: tolker bygg/d.toml\n\nCaused by:\n    "), std::string::npos)
+      << k.feil;
+  EXPECT_NE(k.feil.find("Error: 2 av 4 bygninger kunne ikke beregnes"), std::string::npos) << k.feil;
+  EXPECT_EQ(k.feil.find('\r'), std::string::npos);  // no progress line off a terminal
+  EXPECT_NE(k.ut.find("2 av 4 bygninger beregnet. Oversikt: alle/oversikt.csv"), std::string::npos) << k.ut;
+
+  std::vector<std::string> kataloger;
+  for (const auto& e : std::filesystem::directory_iterator(arbeid / "alle"))
+    if (e.is_directory()) kataloger.push_back(e.path().filename().string());
+  std::sort(kataloger.begin(), kataloger.end());
+  EXPECT_EQ(kataloger, (std::vector<std::string>{"annet--hus", "bjorkas-barnehage"}));
+  EXPECT_TRUE(std::filesystem::exists(arbeid / "alle" / "bjorkas-barnehage" / "resultat.json"));
+  EXPECT_TRUE(std::filesystem::exists(arbeid / "alle" / "annet--hus" / "maaned.csv"));
+
+  const auto rader = linjer(les(arbeid / "alle" / "oversikt.csv"));
+  ASSERT_EQ(rader.size(), 7u) << les(arbeid / "alle" / "oversikt.csv");
+  EXPECT_EQ(rader[0],
+            "fil,bygning,alternativ,kategori,oppvarmet_bra_m2,klimasted,netto_energibehov_kWh_per_m2,"
+            "levert_energi_kWh_per_m2,vektet_levert_energi_kWh_per_m2,energikarakter,feil");
+  // The rows agree with the building's own result.
+  const auto j = ordered_json::parse(les(arbeid / "alle" / "bjorkas-barnehage" / "resultat.json"));
+  char forventet[256];
+  std::snprintf(forventet, sizeof forventet, "bygg/a.toml,Bjørkås Barnehage!,Dagens situasjon,smaahus,120.0,Oslo,%.1f,%.1f,%.1f,%s,",
+                j["netto_spesifikk"].get<double>(), j["levert"]["levert_totalt"].get<double>() / 120,
+                j["levert"]["spesifikk_vektet"].get<double>(), j["energikarakter"]["bokstav"].get<std::string>().c_str());
+  EXPECT_EQ(rader[1], forventet);
+  EXPECT_EQ(rader[2].rfind("bygg/a.toml,Bjørkås Barnehage!,Nye vinduer,smaahus,120.0,Oslo,", 0), 0u);
+  EXPECT_EQ(rader[3].rfind("bygg/a.toml,Bjørkås Barnehage!,Solceller,", 0), 0u);
+  EXPECT_EQ(rader[4], "bygg/b.toml,,,,,,,,,,tolker bygg/b.toml");
+  EXPECT_EQ(rader[5].rfind("bygg/c.toml,\"Annet, hus\",Dagens situasjon,smaahus,120.0,Bergen,", 0), 0u);
+  EXPECT_EQ(rader[6], "bygg/d.toml,,,,,,,,,,tolker bygg/d.toml");
+}
+
+// Buildings of the same name get directories of their own, numbered in the order of the
+// files whichever finishes first, and a note names the new one.
+TEST_F(Beregn, PortefoljeMedLikeNavn) {
+  for (const char* navn : {"1.toml", "2.toml", "3.toml"}) skriv(arbeid / navn, hus(epw("oslo.epw")));
+  std::string annen = hus(epw("oslo.epw"));
+  annen.replace(annen.find("byggeaar = 1987"), 15, "byggeaar = 2015");
+  skriv(arbeid / "2.toml", annen);
+  for (const char* jobber : {"1", "3"}) {
+    const std::string ut = std::string("ut") + jobber;
+    const auto k = kjor_lumo({"beregn", "1.toml", "2.toml", "3.toml", "--ingen-pdf", "--ingen-timeserie",
+                              "-j", jobber, "-u", ut},
+                             arbeid.sti);
+    ASSERT_EQ(k.status, 0) << k.feil;
+    const auto katalog = arbeid / ut;
+    EXPECT_EQ(ordered_json::parse(les(katalog / "bjorkas-barnehage" / "resultat.json"))["byggeaar"], 1987);
+    EXPECT_EQ(ordered_json::parse(les(katalog / "bjorkas-barnehage-2" / "resultat.json"))["byggeaar"], 2015);
+    EXPECT_EQ(ordered_json::parse(les(katalog / "bjorkas-barnehage-3" / "resultat.json"))["byggeaar"], 1987);
+    EXPECT_NE(k.feil.find("  · 2.toml: katalogen " + ut + "/bjorkas-barnehage er tatt av en tidligere bygning; "
+                          "filene skrives til " + ut + "/bjorkas-barnehage-2\n"),
+              std::string::npos)
+        << k.feil;
+    const auto rader = linjer(les(katalog / "oversikt.csv"));
+    ASSERT_EQ(rader.size(), 4u);
+    for (std::size_t i = 1; i <= 3; ++i) EXPECT_EQ(rader[i].rfind(std::to_string(i) + ".toml,", 0), 0u);
+  }
 }
 
 TEST_F(Beregn, SonerOgAnnetKlimasted) {

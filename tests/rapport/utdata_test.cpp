@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <tuple>
 
 #include "felles/feil.hpp"
 #include "felles/tall.hpp"
@@ -325,6 +326,40 @@ TEST(TimeserieCsv, KatalogenFinnesIkke) {
   test::TempKatalog tmp;
   EXPECT_THROW(csv_ut::timeserie(lag_resultat(), tmp / "nei" / "timeserie.csv"), felles::Feil);
   EXPECT_THROW(csv_ut::maanedsverdier(lag_resultat(), tmp / "nei" / "maaned.csv"), felles::Feil);
+}
+
+
+// FNV-1a, 64 bits: a fingerprint of a file's bytes.
+uint64_t fingeravtrykk(const std::string& tekst) {
+  uint64_t h = 14695981039346656037ull;
+  for (const unsigned char c : tekst) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+// The three files of an awkward result have exactly the bytes the earlier, plainer writers
+// (a string per value through fmt) produced; the fingerprints and sizes were taken from them.
+TEST(Utdata, SammeByteSomFoer) {
+  test::TempKatalog tmp;
+  auto r = lag_resultat({"Kjeller øst", "Bod, \"nord\""});
+  r.solcelle.emplace();
+  r.solcelle->timeverdier = serie(-1e-9, 1234.56789);
+  r.timeserie.t_ute[5] = std::numeric_limits<double>::quiet_NaN();
+  r.timeserie.t_ute[6] = -std::numeric_limits<double>::infinity();
+  r.timeserie.romoppvarming[7] = 1e300;
+  r.timeserie.romoppvarming[8] = -4503599627370495.5;
+  r.timeserie.soner[1][9] = 5e-324;
+  json_ut::skriv(r, tmp / "resultat.json");
+  csv_ut::maanedsverdier(r, tmp / "maaned.csv");
+  csv_ut::timeserie(r, tmp / "timeserie.csv");
+  const std::tuple<const char*, std::size_t, uint64_t> filer[] = {
+      {"resultat.json", 4866, 0xe7d296f5846862feull},
+      {"maaned.csv", 1172, 0xb964bf4a8aa43125ull},
+      {"timeserie.csv", 955615, 0x06277bfafc6bb753ull}};
+  for (const auto& [navn, storrelse, avtrykk] : filer) {
+    const std::string tekst = test::les(tmp / navn);
+    EXPECT_EQ(tekst.size(), storrelse) << navn;
+    EXPECT_EQ(fingeravtrykk(tekst), avtrykk) << navn;
+  }
 }
 
 }  // namespace

@@ -240,6 +240,7 @@ TEST_F(Oppsett, FeilIReferansedataGaarVidere) {
   EXPECT_THROW(kjor(), felles::Feil);
 
   test::skriv(kat / "varmepumpe_spf.toml", "ikke toml =");
+  datakilde = data::Datakilde{kat.sti};  // the files are read once per Datakilde
   bygning.oppvarming.kilde.clear();
   EXPECT_THROW(kjor(), felles::Feil);
 }

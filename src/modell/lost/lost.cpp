@@ -147,8 +147,8 @@ Lost Lost::fra(const Bygning& bygning, const data::Datakilde& datakilde) {
   };
 
   // 1. Reference data.
-  const data::Normerte norm = datakilde.normerte(info.kategori);
-  const data::Materialer materialer = datakilde.materialer();
+  const data::Normerte& norm = datakilde.normerte(info.kategori);
+  const data::Materialer& materialer = datakilde.materialer();
 
   // 2. Floor area.
   if (!(info.oppvarmet_bra > 0)) throw Feil("oppvarmet_bra må være større enn null");

@@ -1,0 +1,112 @@
+// The IFC import's working tables and the steps that share them (internal to the import;
+// exposed for its tests).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "inndata/ifc.hpp"
+#include "inndata/step.hpp"
+
+namespace lumo::inndata::ifc {
+
+// Property name → nominal value, in the order first seen; a later value of a name
+// replaces the earlier one in place.
+using Egenskapsmap = std::vector<std::pair<std::string_view, const step::Arg*>>;
+using Mengdemap = std::vector<std::pair<std::string_view, double>>;
+
+struct Etasje {
+  std::string navn;
+  double hoyde = 0;  // m
+  bool kjeller = false;
+  uint64_t id = 0;
+};
+
+struct Tabeller {
+  double skala = 1;
+  double nord_vinkel = 0;  // degrees
+  std::unordered_map<uint64_t, Egenskapsmap> egenskaper;
+  std::unordered_map<uint64_t, Mengdemap> mengder;
+  std::unordered_map<uint64_t, uint64_t> vindu_vert, dor_vert;  // filling → host
+  std::vector<Etasje> etasjer;            // by elevation
+  std::unordered_map<uint64_t, std::size_t> etasje_pos;  // storey instance → position
+  std::unordered_map<uint64_t, std::size_t> del_etasje;  // element or space → position
+};
+
+// Builds the property, quantity, opening and storey tables, each in one pass.
+Tabeller bygg_tabeller(const step::Fil& fil);
+
+const step::Arg* egenskap_arg(const Tabeller& t, uint64_t id, std::string_view navn);
+// The numeric property `navn` (exact name) of instance `id`.
+std::optional<double> egenskap(const Tabeller& t, uint64_t id, std::string_view navn);
+// The area quantity of one instance's quantities (0 when none).
+double arealmengde(const Mengdemap& m);
+std::optional<double> mengde(const Mengdemap& m, std::string_view navn);
+
+// ---- building data ----
+
+struct Byggdata {
+  std::optional<int32_t> byggeaar;
+  std::optional<std::string> kategori, kommune, ventilasjon, varmekilde;
+  std::optional<double> n50, gjenvinning, oppvarmet_bra;
+  std::vector<std::string> brukte_nokler;
+};
+
+Byggdata les_byggdata(const step::Fil& fil, const Tabeller& t);
+std::optional<std::string> adresse(const step::Fil& fil);
+std::optional<std::string> formater_adresse(const step::Entitet& adresse);
+std::optional<std::string> forfatter(const step::Fil& fil);
+std::string bygningsnavn(const step::Fil& fil, const std::string& reservenavn);
+bool vernet(const step::Fil& fil, const Tabeller& t);
+// Sets klima.posisjon when usable and returns the position note.
+std::string posisjon(const step::Fil& fil, modell::Bygning& b);
+// Maps the building data onto the description.
+void bruk_byggdata(const Byggdata& d, modell::Bygning& b);
+
+// ---- envelope ----
+
+struct Plassering {
+  double x = 0, y = 0, z = 0;
+  double c = 1, s = 0;  // direction of the local x axis
+};
+std::optional<Plassering> global_plassering(const step::Fil& fil, uint64_t id, double skala);
+
+// What the envelope step needs from the basement analysis.
+struct Kjellerinfo {
+  std::optional<std::size_t> kjeller_etasje;  // position in etasjer, when a zone exists
+  std::string sonenavn;
+  double hB = 0, fK = 0;
+  std::optional<std::size_t> forste_over;  // first above-ground storey
+};
+
+struct Klimaskjerm {
+  std::vector<modell::Flate> hoved, kjeller;
+  std::vector<modell::Vindu> vinduer;
+  std::vector<Utelatt> utelatt;
+  std::vector<std::string> mangler_u;
+  std::size_t uten_areal = 0, duplikater = 0, trukket_fra = 0;
+};
+
+Klimaskjerm les_klimaskjerm(const step::Fil& fil, const Tabeller& t, const Kjellerinfo& k);
+
+void samle_materialnavn(const step::Fil& fil, const step::Entitet& e, std::vector<std::string>& navn,
+                        int dybde);
+// Merges like surfaces in place; `opphav[i]` follows surface i to where it was merged.
+void slaa_sammen(std::vector<modell::Flate>& flater, std::vector<std::size_t>* opphav = nullptr);
+void unike_navn(std::vector<modell::Flate>& flater);
+
+// The three element notes (empty when their condition does not hold).
+std::string utelatt_merknad(const std::vector<Utelatt>& u);
+std::string mangler_u_merknad(const std::vector<std::string>& etiketter);
+
+// The label's text before the first " #", trimmed.
+std::string grunnavn(std::string_view etikett);
+
+}  // namespace lumo::inndata::ifc

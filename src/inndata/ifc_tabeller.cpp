@@ -1,0 +1,231 @@
+// The IFC import's working tables: properties, quantities, openings and storeys, each
+// built in one pass over its relationship entities.
+#include <algorithm>
+#include <cmath>
+
+#include "felles/tekst.hpp"
+#include "inndata/ifc_intern.hpp"
+#include "inndata/ifcgeom.hpp"
+
+namespace lumo::inndata::ifc {
+
+using step::Entitet;
+using step::Fil;
+
+namespace {
+
+template <class Map, class V>
+void sett(Map& m, std::string_view navn, V verdi) {
+  for (auto& [n, v] : m)
+    if (n == navn) {
+      v = verdi;
+      return;
+    }
+  m.emplace_back(navn, verdi);
+}
+
+template <class Map>
+void flett_inn(Map& maal, const Map& kilde) {
+  if (maal.empty()) {
+    maal = kilde;
+    return;
+  }
+  for (const auto& [n, v] : kilde) sett(maal, n, v);
+}
+
+double sann_nord(const Fil& fil) {
+  for (const auto& [id, e] : fil.av_type("IFCGEOMETRICREPRESENTATIONCONTEXT")) {
+    if (e->antall() < 6) continue;
+    const auto r = e->ref(5);
+    const Entitet* retning = r ? fil.hent(*r) : nullptr;
+    const step::Liste* l = retning ? retning->liste(0) : nullptr;
+    if (!l || l->size() < 2) continue;
+    const double x = step::tall((*l)[0]).value_or(0);
+    const double y = step::tall((*l)[1]).value_or(1);
+    return std::atan2(x, y) * 57.29577951308232;
+  }
+  return 0;
+}
+
+void les_egenskaper(const Fil& fil, Tabeller& t) {
+  Egenskapsmap sett_map;
+  Mengdemap mengde_map;
+  for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYPROPERTIES")) {
+    if (rel->antall() <= 4) continue;
+    const step::Liste* objekter = rel->liste(4);
+    const auto sid = rel->ref(5);
+    const Entitet* s = sid ? fil.hent(*sid) : nullptr;
+    if (!s || !objekter) continue;
+    if (s->typ == "IFCPROPERTYSET") {
+      sett_map.clear();
+      if (const step::Liste* props = s->liste(4))
+        for (const auto& p : *props) {
+          const auto pid = step::ref(p);
+          const Entitet* pe = pid ? fil.hent(*pid) : nullptr;
+          if (!pe || pe->typ != "IFCPROPERTYSINGLEVALUE" || pe->antall() <= 2) continue;
+          const std::string* navn = pe->tekst_eller_enum(0);
+          if (!navn) continue;
+          sett(sett_map, *navn, &pe->argumenter[2]);
+        }
+      for (const auto& o : *objekter)
+        if (const auto oid = step::ref(o)) flett_inn(t.egenskaper[*oid], sett_map);
+    } else if (s->typ == "IFCELEMENTQUANTITY" && s->antall() > 5) {
+      const step::Liste* mengder = s->liste(5);
+      if (!mengder) continue;
+      mengde_map.clear();
+      for (const auto& q : *mengder) {
+        const auto qid = step::ref(q);
+        const Entitet* qe = qid ? fil.hent(*qid) : nullptr;
+        if (!qe || qe->antall() <= 3) continue;
+        const std::string* navn = qe->tekst_eller_enum(0);
+        const auto v = qe->tall(3);
+        if (navn && v) sett(mengde_map, *navn, *v);
+      }
+      for (const auto& o : *objekter)
+        if (const auto oid = step::ref(o)) flett_inn(t.mengder[*oid], mengde_map);
+    }
+  }
+  // A type object's own property sets (HasPropertySets, where IFC keeps them) count as its
+  // properties, after those related to it explicitly.
+  for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYTYPE")) {
+    const auto typ = rel->antall() > 5 ? rel->ref(5) : std::nullopt;
+    const Entitet* te = typ ? fil.hent(*typ) : nullptr;
+    const step::Liste* settene = te && te->antall() > 5 ? te->liste(5) : nullptr;
+    if (!settene) continue;
+    for (const auto& sa : *settene) {
+      const auto sid = step::ref(sa);
+      const Entitet* s = sid ? fil.hent(*sid) : nullptr;
+      const step::Liste* props = s && s->typ == "IFCPROPERTYSET" ? s->liste(4) : nullptr;
+      if (!props) continue;
+      for (const auto& p : *props) {
+        const auto pid = step::ref(p);
+        const Entitet* pe = pid ? fil.hent(*pid) : nullptr;
+        if (!pe || pe->typ != "IFCPROPERTYSINGLEVALUE" || pe->antall() <= 2) continue;
+        const std::string* navn = pe->tekst_eller_enum(0);
+        if (!navn) continue;
+        auto& egne = t.egenskaper[*typ];
+        if (std::none_of(egne.begin(), egne.end(), [&](const auto& x) { return x.first == *navn; }))
+          egne.emplace_back(*navn, &pe->argumenter[2]);
+      }
+    }
+  }
+  // Type properties: only names the object does not have itself.
+  for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYTYPE")) {
+    if (rel->antall() <= 5) continue;
+    const auto typ = rel->ref(5);
+    if (!typ) continue;
+    const auto it = t.egenskaper.find(*typ);
+    const step::Liste* objekter = rel->liste(4);
+    if (it == t.egenskaper.end() || !objekter) continue;
+    const Egenskapsmap typemap = it->second;  // copy: the map may rehash below
+    for (const auto& o : *objekter) {
+      const auto oid = step::ref(o);
+      if (!oid) continue;
+      auto& egne = t.egenskaper[*oid];
+      for (const auto& par : typemap)  // not a structured binding: clang 14 cannot capture one
+        if (std::none_of(egne.begin(), egne.end(), [&](const auto& p) { return p.first == par.first; }))
+          egne.emplace_back(par.first, par.second);
+    }
+  }
+}
+
+bool er_vindu(std::string_view typ) { return typ == "IFCWINDOW" || typ == "IFCWINDOWSTANDARDCASE"; }
+bool er_dor(std::string_view typ) { return typ == "IFCDOOR" || typ == "IFCDOORSTANDARDCASE"; }
+
+void les_aapninger(const Fil& fil, Tabeller& t) {
+  std::unordered_map<uint64_t, uint64_t> aapning_vert;
+  for (const auto& [id, rel] : fil.av_type("IFCRELVOIDSELEMENT")) {
+    if (rel->antall() <= 4) continue;
+    const auto vert = rel->ref(4), aapning = rel->ref(5);
+    if (vert && aapning) aapning_vert[*aapning] = *vert;
+  }
+  for (const auto& [id, rel] : fil.av_type("IFCRELFILLSELEMENT")) {
+    const auto aapning = rel->ref(4), fylling = rel->ref(5);
+    if (!aapning || !fylling) continue;
+    const auto it = aapning_vert.find(*aapning);
+    const Entitet* f = fil.hent(*fylling);
+    if (it == aapning_vert.end() || !f) continue;
+    if (er_dor(f->typ)) t.dor_vert[*fylling] = it->second;
+    else if (er_vindu(f->typ)) t.vindu_vert[*fylling] = it->second;
+  }
+}
+
+void les_etasjer(const Fil& fil, Tabeller& t) {
+  for (const auto& [id, e] : fil.av_type("IFCBUILDINGSTOREY")) {
+    Etasje et;
+    et.id = id;
+    const std::string* navn = e->tekst_eller_enum(2);
+    et.navn = navn && !navn->empty() ? *navn : "etasje";
+    et.hoyde = (e->antall() >= 10 ? e->tall(9).value_or(0) : 0) * t.skala;
+    const std::string smaa = felles::til_smaa(et.navn);
+    et.kjeller = et.hoyde < -0.5 || smaa.find("kjeller") != std::string::npos ||
+                 smaa.find("basement") != std::string::npos ||
+                 smaa.find("souterreng") != std::string::npos ||
+                 smaa.find("underetasje") != std::string::npos;
+    t.etasjer.push_back(std::move(et));
+  }
+  std::stable_sort(t.etasjer.begin(), t.etasjer.end(),
+                   [](const Etasje& a, const Etasje& b) { return a.hoyde < b.hoyde; });
+  for (std::size_t i = 0; i < t.etasjer.size(); ++i) t.etasje_pos[t.etasjer[i].id] = i;
+
+  for (const auto& [id, rel] : fil.av_type("IFCRELCONTAINEDINSPATIALSTRUCTURE")) {
+    if (rel->antall() <= 5) continue;
+    const auto et = rel->ref(5);
+    const auto it = et ? t.etasje_pos.find(*et) : t.etasje_pos.end();
+    const step::Liste* deler = rel->liste(4);
+    if (it == t.etasje_pos.end() || !deler) continue;
+    for (const auto& d : *deler)
+      if (const auto did = step::ref(d)) t.del_etasje[*did] = it->second;
+  }
+  for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
+    if (rel->antall() <= 4) continue;
+    const auto et = rel->ref(4);
+    const auto it = et ? t.etasje_pos.find(*et) : t.etasje_pos.end();
+    const step::Liste* deler = rel->liste(5);
+    if (it == t.etasje_pos.end() || !deler) continue;
+    for (const auto& d : *deler)
+      if (const auto did = step::ref(d)) t.del_etasje[*did] = it->second;
+  }
+}
+
+}  // namespace
+
+Tabeller bygg_tabeller(const Fil& fil) {
+  Tabeller t;
+  t.skala = ifcgeom::lengdeenhet(fil);
+  t.nord_vinkel = sann_nord(fil);
+  les_egenskaper(fil, t);
+  les_aapninger(fil, t);
+  les_etasjer(fil, t);
+  return t;
+}
+
+const step::Arg* egenskap_arg(const Tabeller& t, uint64_t id, std::string_view navn) {
+  const auto it = t.egenskaper.find(id);
+  if (it == t.egenskaper.end()) return nullptr;
+  for (const auto& [n, v] : it->second)
+    if (n == navn) return v;
+  return nullptr;
+}
+
+std::optional<double> egenskap(const Tabeller& t, uint64_t id, std::string_view navn) {
+  const step::Arg* a = egenskap_arg(t, id, navn);
+  return a ? step::tall(*a) : std::nullopt;
+}
+
+std::optional<double> mengde(const Mengdemap& m, std::string_view navn) {
+  for (const auto& [n, v] : m)
+    if (n == navn) return v;
+  return std::nullopt;
+}
+
+double arealmengde(const Mengdemap& m) {
+  for (const char* navn : {"NetFloorArea", "GrossFloorArea", "NetArea", "GrossArea", "Area"})
+    if (const auto v = mengde(m, navn)) return *v;
+  double best = 0;
+  for (const auto& [n, v] : m)
+    if (felles::til_smaa(n).find("area") != std::string::npos) best = std::max(best, v);
+  return best;
+}
+
+}  // namespace lumo::inndata::ifc

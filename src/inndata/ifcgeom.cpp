@@ -1,0 +1,376 @@
+#include "inndata/ifcgeom.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace lumo::inndata::ifcgeom {
+
+using step::Entitet;
+using step::Fil;
+
+namespace {
+
+Punkt minus(const Punkt& a, const Punkt& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Punkt kryss(const Punkt& a, const Punkt& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double prikk(const Punkt& a, const Punkt& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+double lengde(const Punkt& a) { return std::sqrt(prikk(a, a)); }
+
+// A value of a list as a number, 0 when missing or not a number.
+double tall_i(const step::Liste& l, std::size_t i) {
+  if (i >= l.size()) return 0;
+  return step::tall(l[i]).value_or(0);
+}
+
+// A file index (counted from 1) as a 0-based index plus `base`.
+std::size_t indeks(const step::Arg& a, std::size_t base) {
+  const double v = step::tall(a).value_or(0);
+  std::size_t i = 0;
+  if (std::isnan(v) || v <= 0) i = 0;
+  else if (v >= 18446744073709551615.0) i = std::numeric_limits<std::size_t>::max();
+  else i = static_cast<std::size_t>(v);
+  i = i > 0 ? i - 1 : 0;
+  return i > std::numeric_limits<std::size_t>::max() - base ? std::numeric_limits<std::size_t>::max()
+                                                            : i + base;
+}
+
+// The point entity's first three coordinates.
+Punkt punkt(const Fil& fil, uint64_t id) {
+  const Entitet* e = fil.hent(id);
+  const step::Liste* l = e ? e->liste(0) : nullptr;
+  if (!l) return {0, 0, 0};
+  return {tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
+}
+
+void vifte(Nett& nett, const std::vector<std::size_t>& idx) {
+  for (std::size_t m = 1; m + 1 < idx.size(); ++m)
+    nett.trekanter.push_back({idx[0], idx[m], idx[m + 1]});
+}
+
+}  // namespace
+
+double lengdeenhet(const Fil& fil) {
+  const auto prosjekter = fil.av_type("IFCPROJECT");
+  if (prosjekter.empty()) return 1;
+  const Entitet& p = *prosjekter.front().second;
+  if (p.antall() < 9) return 1;
+  const auto enheter_id = p.ref(8);
+  const Entitet* enheter = enheter_id ? fil.hent(*enheter_id) : nullptr;
+  const step::Liste* liste = enheter ? enheter->liste(0) : nullptr;
+  if (!liste) return 1;
+  for (const auto& a : *liste) {
+    const auto id = step::ref(a);
+    const Entitet* u = id ? fil.hent(*id) : nullptr;
+    if (!u || u->typ != "IFCSIUNIT" || u->antall() < 2) continue;
+    const std::string* typ = u->tekst_eller_enum(1);
+    if (!typ || *typ != "LENGTHUNIT") continue;
+    const std::string* prefiks = u->antall() >= 3 ? u->tekst_eller_enum(2) : nullptr;
+    if (!prefiks) return 1;
+    if (*prefiks == "DECI") return 0.1;
+    if (*prefiks == "CENTI") return 0.01;
+    if (*prefiks == "MILLI") return 0.001;
+    if (*prefiks == "KILO") return 1000;
+    return 1;
+  }
+  return 1;
+}
+
+std::vector<Nett> netter_for_produkt(const Fil& fil, uint64_t produktform) {
+  std::vector<Nett> ut;
+  const Entitet* form = fil.hent(produktform);
+  if (!form || form->antall() < 3) return ut;
+  const step::Liste* repr = form->liste(2);
+  if (!repr) return ut;
+  for (const auto& r : *repr) {
+    const auto rid = step::ref(r);
+    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
+    if (!re || re->typ != "IFCSHAPEREPRESENTATION") continue;
+    const std::string* ident = re->tekst_eller_enum(1);
+    const step::Liste* elementer = re->liste(3);
+    if (!ident || *ident != "Body" || !elementer) continue;
+    for (const auto& el : *elementer) {
+      const auto eid = step::ref(el);
+      if (!eid) continue;
+      Nett nett;
+      les_element(fil, *eid, nett, 0);
+      if (!nett.trekanter.empty()) ut.push_back(std::move(nett));
+    }
+  }
+  return ut;
+}
+
+void les_element(const Fil& fil, uint64_t id, Nett& nett, int dybde) {
+  if (dybde > 8) return;
+  const Entitet* e = fil.hent(id);
+  if (!e) return;
+  const std::string_view typ = e->typ;
+  if (typ == "IFCMAPPEDITEM") {
+    const auto kilde_id = e->ref(0);
+    const Entitet* kilde = kilde_id ? fil.hent(*kilde_id) : nullptr;
+    if (!kilde || kilde->antall() < 2) return;
+    const auto repr_id = kilde->ref(1);
+    const Entitet* repr = repr_id ? fil.hent(*repr_id) : nullptr;
+    if (!repr || repr->antall() < 4) return;
+    const step::Liste* elementer = repr->liste(3);
+    if (!elementer) return;
+    for (const auto& el : *elementer)
+      if (const auto r = step::ref(el)) les_element(fil, *r, nett, dybde + 1);
+  } else if (typ == "IFCFACETEDBREP" || typ == "IFCADVANCEDBREP") {
+    if (const auto skall = e->ref(0)) les_skall(fil, *skall, nett);
+  } else if (typ == "IFCBOOLEANRESULT" || typ == "IFCBOOLEANCLIPPINGRESULT") {
+    if (e->antall() >= 2 && dybde < 8)
+      if (const auto forste = e->ref(1)) les_element(fil, *forste, nett, dybde + 1);
+  } else if (typ == "IFCTRIANGULATEDFACESET") {
+    les_trekantnett(fil, *e, nett);
+  } else if (typ == "IFCPOLYGONALFACESET") {
+    les_polygonnett(fil, *e, nett);
+  } else if (typ == "IFCEXTRUDEDAREASOLID") {
+    les_ekstrudering(fil, *e, nett);
+  }
+}
+
+std::vector<Punkt> punktliste(const Fil& fil, uint64_t id) {
+  std::vector<Punkt> ut;
+  const Entitet* e = fil.hent(id);
+  const step::Liste* l = e ? e->liste(0) : nullptr;
+  if (!l) return ut;
+  ut.reserve(l->size());
+  for (const auto& p : *l) {
+    const step::Liste* xyz = step::liste(p);
+    if (xyz && !xyz->empty()) ut.push_back({tall_i(*xyz, 0), tall_i(*xyz, 1), tall_i(*xyz, 2)});
+    else ut.push_back({0, 0, 0});
+  }
+  return ut;
+}
+
+void les_trekantnett(const Fil& fil, const Entitet& e, Nett& nett) {
+  const auto koord = e.ref(0);
+  if (!koord) return;
+  const std::size_t base = nett.punkter.size();
+  const auto punkter = punktliste(fil, *koord);
+  nett.punkter.insert(nett.punkter.end(), punkter.begin(), punkter.end());
+  if (e.antall() < 4) return;
+  const step::Liste* idx = e.liste(3);
+  if (!idx) return;
+  for (const auto& t : *idx) {
+    const step::Liste* l = step::liste(t);
+    if (!l || l->size() <= 2) continue;
+    nett.trekanter.push_back({indeks((*l)[0], base), indeks((*l)[1], base), indeks((*l)[2], base)});
+  }
+}
+
+void les_polygonnett(const Fil& fil, const Entitet& e, Nett& nett) {
+  const auto koord = e.ref(0);
+  if (!koord) return;
+  const std::size_t base = nett.punkter.size();
+  const auto punkter = punktliste(fil, *koord);
+  nett.punkter.insert(nett.punkter.end(), punkter.begin(), punkter.end());
+  if (e.antall() < 3) return;
+  const step::Liste* flater = e.liste(2);
+  if (!flater) return;
+  std::vector<std::size_t> idx;
+  for (const auto& f : *flater) {
+    const auto fid = step::ref(f);
+    const Entitet* fe = fid ? fil.hent(*fid) : nullptr;
+    const step::Liste* l = fe ? fe->liste(0) : nullptr;
+    if (!l) continue;
+    idx.clear();
+    for (const auto& v : *l)
+      if (step::tall(v)) idx.push_back(indeks(v, base));
+    vifte(nett, idx);
+  }
+}
+
+void les_skall(const Fil& fil, uint64_t id, Nett& nett) {
+  const Entitet* skall = fil.hent(id);
+  const step::Liste* flater = skall ? skall->liste(0) : nullptr;
+  if (!flater) return;
+  std::vector<std::size_t> idx;
+  for (const auto& f : *flater) {
+    const auto fid = step::ref(f);
+    const Entitet* flate = fid ? fil.hent(*fid) : nullptr;
+    const step::Liste* grenser = flate ? flate->liste(0) : nullptr;
+    if (!grenser) continue;
+    for (const auto& g : *grenser) {
+      const auto gid = step::ref(g);
+      const Entitet* grense = gid ? fil.hent(*gid) : nullptr;
+      if (!grense || grense->typ != "IFCFACEOUTERBOUND") continue;
+      const auto lid = grense->ref(0);
+      const Entitet* lokke = lid ? fil.hent(*lid) : nullptr;
+      const step::Liste* punkter = lokke ? lokke->liste(0) : nullptr;
+      if (!punkter) continue;
+      idx.clear();
+      for (const auto& p : *punkter) {
+        const auto pid = step::ref(p);
+        if (!pid || !fil.hent(*pid)) continue;
+        idx.push_back(nett.punkter.size());
+        nett.punkter.push_back(punkt(fil, *pid));
+      }
+      vifte(nett, idx);
+    }
+  }
+}
+
+std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil) {
+  std::vector<std::array<double, 2>> ut;
+  const Entitet* p = fil.hent(profil);
+  if (!p) return ut;
+  if (p->typ == "IFCRECTANGLEPROFILEDEF") {
+    const double a = (p->antall() >= 4 ? p->tall(3).value_or(0) : 0) / 2;
+    const double b = (p->antall() >= 5 ? p->tall(4).value_or(0) : 0) / 2;
+    return {{-a, -b}, {a, -b}, {a, b}, {-a, b}};
+  }
+  if (p->typ == "IFCARBITRARYCLOSEDPROFILEDEF" || p->typ == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
+    if (p->antall() < 3) return ut;
+    const auto kurve_id = p->ref(2);
+    const Entitet* kurve = kurve_id ? fil.hent(*kurve_id) : nullptr;
+    if (!kurve || kurve->typ != "IFCPOLYLINE") return ut;
+    const step::Liste* l = kurve->liste(0);
+    if (!l) return ut;
+    for (const auto& a : *l)
+      if (const auto id = step::ref(a)) {
+        const Punkt q = punkt(fil, *id);
+        ut.push_back({q[0], q[1]});
+      }
+    if (ut.size() < 3) ut.clear();
+  }
+  return ut;
+}
+
+void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
+  const auto profil = e.ref(0);
+  if (!profil) return;
+  const auto pkt = profilpunkter(fil, *profil);
+  if (pkt.empty()) return;
+  const double d = e.antall() >= 4 ? e.tall(3).value_or(0) : 0;
+  Punkt forskyvning{0, 0, 0};
+  if (e.antall() >= 3) {
+    const auto retning_id = e.ref(2);
+    const Entitet* retning = retning_id ? fil.hent(*retning_id) : nullptr;
+    if (retning) {
+      const step::Liste* l = retning->liste(0);
+      const Punkt r = l ? Punkt{tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)} : Punkt{0, 0, 0};
+      forskyvning = {d * r[0], d * r[1], d * r[2]};
+    } else {
+      forskyvning = {0, 0, d};
+    }
+  }
+  const std::size_t base = nett.punkter.size();
+  const std::size_t n = pkt.size();
+  for (const auto& p : pkt) nett.punkter.push_back({p[0], p[1], 0});
+  for (const auto& p : pkt)
+    nett.punkter.push_back({p[0] + forskyvning[0], p[1] + forskyvning[1], forskyvning[2]});
+  for (std::size_t m = 1; m + 1 < n; ++m) nett.trekanter.push_back({base, base + m, base + m + 1});
+  for (std::size_t m = 1; m + 1 < n; ++m)
+    nett.trekanter.push_back({base + n, base + n + m, base + n + m + 1});
+  for (std::size_t m = 1; m <= n; ++m) {
+    const std::size_t k = m == n ? 0 : m;
+    nett.trekanter.push_back({base + m - 1, base + k, base + n + k});
+    nett.trekanter.push_back({base + m - 1, base + n + k, base + n + m - 1});
+  }
+}
+
+std::optional<Hovedflate> Nett::hovedflate(double skala) const {
+  struct Trekant {
+    Punkt normal;
+    double areal;
+  };
+  std::vector<Trekant> tr;
+  tr.reserve(trekanter.size());
+  for (const auto& t : trekanter) {
+    if (t[0] >= punkter.size() || t[1] >= punkter.size() || t[2] >= punkter.size()) continue;
+    const Punkt c = kryss(minus(punkter[t[1]], punkter[t[0]]), minus(punkter[t[2]], punkter[t[0]]));
+    const double l = lengde(c);
+    if (!(l >= 1e-12)) continue;
+    tr.push_back({{c[0] / l, c[1] / l, c[2] / l}, 0.5 * l * skala * skala});
+  }
+  if (tr.empty()) return std::nullopt;
+  std::stable_sort(tr.begin(), tr.end(),
+                   [](const Trekant& a, const Trekant& b) { return a.areal > b.areal; });
+  std::vector<Trekant> grupper;  // normal of the first member, area sum
+  for (const auto& t : tr) {
+    bool funnet = false;
+    for (auto& g : grupper)
+      if (std::abs(prikk(g.normal, t.normal)) > 0.95) {
+        g.areal += t.areal;
+        funnet = true;
+        break;
+      }
+    if (!funnet) grupper.push_back(t);
+  }
+  std::size_t hoved = 0;
+  for (std::size_t i = 1; i < grupper.size(); ++i)
+    if (grupper[i].areal >= grupper[hoved].areal) hoved = i;
+
+  Hovedflate h;
+  h.normal = grupper[hoved].normal;
+  h.areal = grupper[hoved].areal / 2;
+  double z = 0;
+  for (const auto& p : punkter) z += p[2];
+  h.z_snitt = punkter.empty() ? 0 : z / static_cast<double>(punkter.size()) * skala;
+
+  const Punkt& n = h.normal;
+  const Punkt c = std::abs(n[2]) < 0.9 ? kryss(n, Punkt{0, 0, 1}) : kryss(n, Punkt{1, 0, 0});
+  const double cl = lengde(c);
+  const Punkt u = cl > 1e-12 ? Punkt{c[0] / cl, c[1] / cl, c[2] / cl} : Punkt{1, 0, 0};
+  const Punkt v = kryss(n, u);
+  const double inf = std::numeric_limits<double>::infinity();
+  h.u_min = h.v_min = inf;
+  h.u_max = h.v_max = -inf;
+  for (const auto& p : punkter) {
+    h.u_min = std::min(h.u_min, prikk(p, u));
+    h.u_max = std::max(h.u_max, prikk(p, u));
+    h.v_min = std::min(h.v_min, prikk(p, v));
+    h.v_max = std::max(h.v_max, prikk(p, v));
+  }
+  h.u_min *= skala;
+  h.u_max *= skala;
+  h.v_min *= skala;
+  h.v_max *= skala;
+  return h;
+}
+
+namespace {
+
+double overlapp(double a0, double a1, double b0, double b1) {
+  const double kort = std::min(a1 - a0, b1 - b0);
+  const double o = std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+  if (kort <= 1e-9) return o > 0 ? 1.0 : 0.0;
+  return o / kort;
+}
+
+}  // namespace
+
+std::optional<Hovedflate> samlet_hovedflate(const std::vector<Nett>& netter, double skala) {
+  std::vector<Hovedflate> flater;
+  for (const auto& n : netter)
+    if (auto h = n.hovedflate(skala)) flater.push_back(*h);
+  if (flater.empty()) return std::nullopt;
+  std::stable_sort(flater.begin(), flater.end(),
+                   [](const Hovedflate& a, const Hovedflate& b) { return a.areal > b.areal; });
+  std::vector<Hovedflate> beholdt;
+  for (const auto& q : flater) {
+    bool over = false;
+    for (const auto& r : beholdt)
+      if (std::abs(prikk(r.normal, q.normal)) > 0.95 &&
+          overlapp(r.u_min, r.u_max, q.u_min, q.u_max) > 0.5 &&
+          overlapp(r.v_min, r.v_max, q.v_min, q.v_max) > 0.5) {
+        over = true;
+        break;
+      }
+    if (!over) beholdt.push_back(q);
+  }
+  Hovedflate ut = beholdt.front();
+  double sum = 0, z = 0;
+  for (const auto& b : beholdt) {
+    sum += b.areal;
+    z += b.areal * b.z_snitt;
+  }
+  ut.areal = sum;
+  ut.z_snitt = sum > 0 ? z / sum : beholdt.front().z_snitt;
+  return ut;
+}
+
+}  // namespace lumo::inndata::ifcgeom

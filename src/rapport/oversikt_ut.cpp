@@ -1,0 +1,88 @@
+#include "rapport/oversikt_ut.hpp"
+
+#include "data/kategori.hpp"
+#include "felles/bufferfil.hpp"
+#include "felles/csv.hpp"
+#include "felles/tall.hpp"
+
+namespace lumo::rapport::oversikt_ut {
+
+namespace {
+
+Rad rad(std::string_view fil, std::string_view alternativ, const kjor::Resultat& r) {
+  const double bra = r.lost.oppvarmet_bra;
+  return {.fil = std::string(fil),
+          .bygning = r.lost.navn,
+          .alternativ = std::string(alternativ),
+          .kategori = std::string(data::nokkel(r.lost.kategori)),
+          .oppvarmet_bra = bra,
+          .klimasted = r.klimasted,
+          .netto = r.energibudsjett.netto_totalt / bra,
+          .levert = r.levert.levert_totalt / bra,
+          .vektet = r.levert.spesifikk_vektet,
+          .karakter = r.energikarakter.bokstav,
+          .feil = std::nullopt};
+}
+
+}  // namespace
+
+std::vector<Rad> rader(std::string_view fil, const kjor::Resultat& resultat,
+                       const kjor::Scenarioresultater& scenarioer) {
+  std::vector<Rad> ut;
+  ut.push_back(rad(fil, hovedalternativ, resultat));
+  for (const auto& [navn, r] : scenarioer) ut.push_back(rad(fil, navn, r));
+  return ut;
+}
+
+Rad feilrad(std::string_view fil, std::string_view bygning, std::string_view feilmelding) {
+  Rad r;
+  r.fil = std::string(fil);
+  r.bygning = std::string(bygning);
+  r.feil = std::string(feilmelding.substr(0, feilmelding.find('\n')));
+  return r;
+}
+
+struct Skriver::Fil {
+  felles::Bufferfil fil;
+  explicit Fil(const std::filesystem::path& sti) : fil(sti) {}
+};
+
+Skriver::Skriver(const std::filesystem::path& sti) : fil_(std::make_unique<Fil>(sti)) {
+  fil_->fil.skriv(
+      "fil,bygning,alternativ,kategori,oppvarmet_bra_m2,klimasted,netto_energibehov_kWh_per_m2,"
+      "levert_energi_kWh_per_m2,vektet_levert_energi_kWh_per_m2,energikarakter,feil\n");
+}
+
+Skriver::~Skriver() = default;
+
+void Skriver::skriv(const std::vector<Rad>& rader) {
+  std::string linje;
+  for (const auto& r : rader) {
+    linje.clear();
+    const auto felt = [&](std::string_view tekst) {
+      linje += felles::csv_felt(tekst);
+      linje += ',';
+    };
+    const auto tall = [&](double v, int desimaler) {
+      if (!r.feil) linje += felles::fast(v, desimaler);
+      linje += ',';
+    };
+    felt(r.fil);
+    felt(r.bygning);
+    felt(r.alternativ);
+    felt(r.kategori);
+    tall(r.oppvarmet_bra, 1);
+    felt(r.klimasted);
+    tall(r.netto, 1);
+    tall(r.levert, 1);
+    tall(r.vektet, 1);
+    felt(r.karakter);
+    linje += felles::csv_felt(r.feil.value_or(""));
+    linje += '\n';
+    fil_->fil.skriv(linje);
+  }
+}
+
+void Skriver::fullfor() { fil_->fil.fullfor(); }
+
+}  // namespace lumo::rapport::oversikt_ut

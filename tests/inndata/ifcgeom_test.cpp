@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "inndata/ifc_modell.hpp"
+#include "inndata/ifcgeom.hpp"
+#include "inndata/step.hpp"
+
+namespace lumo::inndata::ifcgeom {
+namespace {
+
+using test::IfcModell;
+
+step::Fil data(const std::string& setninger) { return step::les("DATA;\n" + setninger); }
+
+TEST(Ifcgeom, MillimeterVeggFraEkstrudering) {
+  IfcModell m(".MILLI.");
+  const uint64_t form = m.boks(3000, 200, 2400);
+  const step::Fil f = step::les(m.tekst());
+  const double skala = lengdeenhet(f);
+  EXPECT_EQ(skala, 0.001);
+  const auto h = samlet_hovedflate(netter_for_produkt(f, form), skala);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h->areal, 7.2, 1e-9);
+  EXPECT_NEAR(h->normal[2], 0, 1e-12);
+  EXPECT_NEAR(std::abs(h->normal[1]), 1, 1e-12);
+  EXPECT_NEAR(h->z_snitt, 1.2, 1e-9);
+  EXPECT_NEAR(h->u_max - h->u_min, 3.0, 1e-9);
+}
+
+TEST(Ifcgeom, Lengdeenheter) {
+  const char* prosjekt = "#1=IFCPROJECT('p',$,$,$,$,$,$,$,#2);";
+  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.);")), 1);
+  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) +
+                             "#2=IFCUNITASSIGNMENT((#3));#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FOOT',#5);")),
+            1);
+  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.,.CENTI.,.METRE.);")), 0.01);
+  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.);")), 1);
+  EXPECT_EQ(lengdeenhet(data("#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);")), 1);
+}
+
+Nett rektangel(double x0, double y0, double a, double b, double z) {
+  Nett n;
+  n.punkter = {{x0, y0, z}, {x0 + a, y0, z}, {x0 + a, y0 + b, z}, {x0, y0 + b, z}};
+  n.trekanter = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};  // both sides, as of a solid
+  return n;
+}
+
+TEST(Ifcgeom, OverlappendeLagTellesEnGang) {
+  // 10 m² and 9 m² lying over each other: 10; two 5 m² panels side by side: 10.
+  EXPECT_NEAR(samlet_hovedflate({rektangel(0, 0, 5, 2, 0), rektangel(0.5, 0, 4.5, 2, 0.1)}, 1)->areal,
+              10, 1e-12);
+  EXPECT_NEAR(samlet_hovedflate({rektangel(0, 0, 5, 1, 0), rektangel(5, 0, 5, 1, 0)}, 1)->areal, 10, 1e-12);
+}
+
+TEST(Ifcgeom, LikeGruppesummerGirDenSenesteGruppen) {
+  Nett n;
+  n.punkter = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+  n.trekanter = {{0, 1, 2}, {3, 4, 5}};
+  const auto h = n.hovedflate(1);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(std::abs(h->normal[1]), 1, 1e-12);
+  EXPECT_NEAR(h->areal, 0.25, 1e-12);
+}
+
+TEST(Ifcgeom, DegenererteOgUtenforliggendeTrekanter) {
+  Nett n;
+  n.punkter = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}};
+  n.trekanter = {{0, 1, 2}, {0, 1, 7}};
+  EXPECT_FALSE(n.hovedflate(1));
+  EXPECT_FALSE(samlet_hovedflate({n}, 1));
+}
+
+TEST(Ifcgeom, FlateBoundGirIngenGeometri) {
+  const std::string brep =
+      "#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));#3=IFCCARTESIANPOINT((1.,1.,0.));"
+      "#4=IFCPOLYLOOP((#1,#2,#3));#6=IFCFACE((#5));#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREP(#7);";
+  Nett ytre, indre;
+  les_element(data(brep + "#5=IFCFACEOUTERBOUND(#4,.T.);"), 8, ytre, 0);
+  les_element(data(brep + "#5=IFCFACEBOUND(#4,.T.);"), 8, indre, 0);
+  EXPECT_EQ(ytre.trekanter.size(), 1u);
+  EXPECT_TRUE(indre.trekanter.empty());
+}
+
+TEST(Ifcgeom, TrekantnettMedIndeksNullOgForStorIndeks) {
+  const step::Fil f = data(
+      "#1=IFCCARTESIANPOINTLIST3D(((0.,0.,0.),(2.,0.,0.),(0.,2.,0.)));"
+      "#2=IFCTRIANGULATEDFACESET(#1,$,$,((0,2,3),(1,2,9)),$);");
+  Nett n;
+  les_element(f, 2, n, 0);
+  ASSERT_EQ(n.trekanter.size(), 2u);
+  EXPECT_EQ(n.trekanter[0][0], 0u);  // 0 maps to the first point
+  const auto h = n.hovedflate(1);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h->areal, 1, 1e-12);   // the triangle with index 9 is ignored
+}
+
+TEST(Ifcgeom, PolygonnettDelesIVifter) {
+  const step::Fil f = data(
+      "#1=IFCCARTESIANPOINTLIST3D(((0.,0.,0.),(2.,0.,0.),(2.,2.,0.),(0.,2.,0.)));"
+      "#3=IFCINDEXEDPOLYGONALFACE((1,2,3,4));#2=IFCPOLYGONALFACESET(#1,$,(#3),$);");
+  Nett n;
+  les_element(f, 2, n, 0);
+  EXPECT_EQ(n.trekanter.size(), 2u);
+  EXPECT_NEAR(n.hovedflate(1)->areal, 2, 1e-12);
+}
+
+TEST(Ifcgeom, NestedeBoolskeResultater) {
+  const std::string solid =
+      "#1=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,2.,1.);#2=IFCEXTRUDEDAREASOLID(#1,$,$,3.);";
+  const auto kjede = [&](int n) {
+    std::string s = solid;
+    for (int i = 0; i < n; ++i)
+      s += "#" + std::to_string(10 + i) + "=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.," +
+           (i == 0 ? std::string("#2") : "#" + std::to_string(9 + i)) + ",#99);";
+    return s;
+  };
+  Nett aatte, ni;
+  les_element(data(kjede(8)), 17, aatte, 0);
+  les_element(data(kjede(9)), 18, ni, 0);
+  EXPECT_FALSE(aatte.trekanter.empty());
+  EXPECT_TRUE(ni.trekanter.empty());
+}
+
+TEST(Ifcgeom, KartlagtElementLesesIEgneKoordinater) {
+  const step::Fil f = data(
+      "#1=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,2.,1.);#2=IFCEXTRUDEDAREASOLID(#1,$,$,3.);"
+      "#3=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#2));#4=IFCREPRESENTATIONMAP(#6,#3);"
+      "#5=IFCCARTESIANPOINT((100.,0.,50.));#6=IFCAXIS2PLACEMENT3D(#5,$,$);"
+      "#7=IFCCARTESIANTRANSFORMATIONOPERATOR3D($,$,#5,$,$);#8=IFCMAPPEDITEM(#4,#7);"
+      "#9=IFCSHAPEREPRESENTATION($,'Body','MappedRepresentation',(#8));"
+      "#10=IFCSHAPEREPRESENTATION($,'Axis','Curve2D',(#2));"
+      "#11=IFCPRODUCTDEFINITIONSHAPE($,$,(#10,#9));");
+  const auto netter = netter_for_produkt(f, 11);
+  ASSERT_EQ(netter.size(), 1u);  // the Axis representation is not read
+  const auto h = samlet_hovedflate(netter, 1);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h->z_snitt, 1.5, 1e-12);
+  EXPECT_NEAR(h->areal, 6, 1e-12);
+}
+
+TEST(Ifcgeom, VilkaarligProfilOgRetning) {
+  const step::Fil f = data(
+      "#1=IFCCARTESIANPOINT((0.,0.));#2=IFCCARTESIANPOINT((4.,0.));#3=IFCCARTESIANPOINT((4.,3.));"
+      "#4=IFCPOLYLINE((#1,#2,#3,#1));#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);"
+      "#6=IFCDIRECTION((0.,0.,2.));#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);"
+      "#8=IFCCIRCLEPROFILEDEF(.AREA.,$,$,1.);#9=IFCEXTRUDEDAREASOLID(#8,$,#6,0.5);");
+  Nett n, sirkel;
+  les_element(f, 7, n, 0);
+  les_element(f, 9, sirkel, 0);
+  EXPECT_TRUE(sirkel.trekanter.empty());
+  ASSERT_EQ(n.punkter.size(), 8u);
+  EXPECT_EQ(n.punkter[4][2], 1.0);  // direction not normalised: 0.5 × 2
+  EXPECT_NEAR(n.hovedflate(1)->areal, 6, 1e-12);
+}
+
+}  // namespace
+}  // namespace lumo::inndata::ifcgeom
