@@ -117,6 +117,12 @@ Vaerdata Vaerdata::fra_tekst(std::string_view tekst) {
   v.lengdegrad = tall(felt[7]);
   v.tidssone = tall(felt[8]);
   v.hoyde = tall(felt[9]);
+  // The sun's position is computed from these; outside the globe it would be NaN every hour.
+  if (!(std::abs(v.breddegrad) <= 90 && std::abs(v.lengdegrad) <= 180 && std::abs(v.tidssone) <= 14))
+    throw felles::Feil(fmt::format(
+        "LOCATION-linjen har breddegrad {}, lengdegrad {} og tidssone {}; gyldig er −90–90, "
+        "−180–180 og −14–14",
+        felles::kort(v.breddegrad), felles::kort(v.lengdegrad), felles::kort(v.tidssone)));
 
   // 4. The seven header lines DESIGN CONDITIONS … DATA PERIODS are not read.
   for (int i = 0; i < 7 && neste_linje(tekst, pos, linje); ++i) {

@@ -242,6 +242,12 @@ TEST(Epw, FraFil) {
             (std::vector<std::string>{"tolker " + sti.string(), "EPW inneholder 100 timer, forventet 8760"}));
 }
 
+TEST(Epw, PosisjonUtenforKloden) {
+  EXPECT_EQ(kjede([&] { Vaerdata::fra_tekst(epw(timer_per_aar, "LOCATION,X,-,NOR,x,y,95,10,1,10")); }),
+            (std::vector<std::string>{"LOCATION-linjen har breddegrad 95, lengdegrad 10 og tidssone 1; "
+                                      "gyldig er −90–90, −180–180 og −14–14"}));
+}
+
 // Only a regular file of a size a weather year can have is read: a device or a directory
 // would be read until memory runs out, and so would a huge file.
 TEST(Epw, BareVanligeFilerAvRimeligStorrelse) {
