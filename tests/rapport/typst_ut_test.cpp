@@ -44,6 +44,8 @@ TEST(TypstTekst, MarkupOgStrenger) {
   EXPECT_EQ(e("19. feb kl. 07:00"), "19\\. feb kl. 07:00");
   EXPECT_EQ(e("- a"), "\\- a");
   EXPECT_EQ(e("= a"), "\\= a");
+  EXPECT_EQ(e("=== a"), "\\=== a");
+  EXPECT_EQ(e("==a"), "==a");
   EXPECT_EQ(e("-5 °C"), "-5 °C");
   EXPECT_EQ(e("1.5 m"), "1.5 m");
   EXPECT_EQ(streng(R"(Hus "A" \ B)"), R"(Hus \"A\" \\ B)");
