@@ -285,8 +285,11 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       v.antall = 1;
       v.orientering = asimut;
       v.helning = helning.value_or(90);
+      // Doors are opaque: exporters give them a construction instead of a window type.
       if (vt && vt->u_verdi)
         v.u_verdi = vt->u_verdi;
+      else if (const auto u = u_verdi(inn, finn(inn.konstruksjoner, a.konstruksjon)))
+        v.u_verdi = u;
       else
         merk.push_back(fmt::format("Åpningen «{}» mangler U-verdi i gbXML; verdien utledes av byggeåret.", a.id));
       if (vt) v.g_verdi = vt->g_verdi;

@@ -161,6 +161,7 @@ void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
     aapning->id = attributt(a, "id");
     aapning->type = attributt(a, "openingType");
     aapning->vindustype = attributt(a, "windowTypeIdRef");
+    aapning->konstruksjon = attributt(a, "constructionIdRef");
   } else if (navn == "PlanarGeometry") {
     ++plan;
   } else if (navn == "CartesianPoint") {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -243,6 +244,39 @@ TEST(Gbxml, UtelatteFlaterOgDorer) {
                 "2 innvendige flater og skyggeflater er utelatt; bare klimaskjermen regnes med.", til_slutt}));
 }
 
+// Exporters give a door a construction instead of a window type; its U-value is read
+// from the construction (given or from its layers). A window type's U-value comes first.
+TEST(Gbxml, AapningensUVerdi) {
+  const struct {
+    std::string attributter;
+    std::optional<double> u;
+  } tilfeller[] = {
+      {"constructionIdRef=\"k\"", 1.5},
+      {"constructionIdRef=\"lag\"", 1 / (0.17 + 0.05 / 0.1)},
+      {"constructionIdRef=\"k\" windowTypeIdRef=\"w\"", 0.8},
+      {"constructionIdRef=\"k\" windowTypeIdRef=\"uten_u\"", 1.5},
+      {"constructionIdRef=\"ukjent\"", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& t : tilfeller) {
+    const auto inn = fra_tekst(dokument(
+        "<Surface id=\"s\" surfaceType=\"ExteriorWall\"><Area>10</Area>"
+        "<Opening id=\"d\" openingType=\"NonSlidingDoor\" " + t.attributter + "><Area>2</Area></Opening></Surface>"
+        "<Construction id=\"k\"><U-value>1.5</U-value></Construction>"
+        "<Construction id=\"lag\"><LayerId layerIdRef=\"l\"/></Construction><Layer id=\"l\"><MaterialId materialIdRef=\"m\"/></Layer>"
+        "<Material id=\"m\"><Thickness>0.05</Thickness><Conductivity>0.1</Conductivity></Material>"
+        "<WindowType id=\"w\"><U-value>0.8</U-value></WindowType><WindowType id=\"uten_u\"><Name>Dør</Name></WindowType>"),
+        "Hus");
+    SCOPED_TRACE(t.attributter);
+    ASSERT_EQ(inn.bygning.vindu.size(), 1u);
+    EXPECT_EQ(inn.bygning.vindu[0].u_verdi, t.u);
+    const bool merknad = std::find(inn.merknader.begin(), inn.merknader.end(),
+                                   "Åpningen «d» mangler U-verdi i gbXML; verdien utledes av byggeåret.") !=
+                         inn.merknader.end();
+    EXPECT_EQ(merknad, !t.u);
+  }
+}
+
 TEST(Gbxml, KategoriOgLengdeenhet) {
   const struct {
     std::string type;
@@ -410,14 +444,14 @@ struct Forventet {
 const Forventet eksempler[] = {
     {"ExerciseFacility_Older.xml", 42, 9, 0, 19, 42, 9, 6261336.0, 31104.0, 0.0, 0.0, 18000.0, 184800.0,
      {0, 0, 0, 0, 0}, "ExerciseFacility_Older", modell::Kategori::Kontorbygg, "Inches"},
-    {"Urban_House_MEP.xml", 93, 15, 8, 152, 14, 10, 13901.001190976496, 370.35416666670733,
-     8767.882261923865, 350.56800000000004, 6212.3558889999995, 67526.72887, {0, 0, 0, 4, 75}, "bldg-1",
+    {"Urban_House_MEP.xml", 93, 15, 8, 152, 14, 2, 13901.001190976496, 370.35416666670733,
+     8767.882261923865, 923.247, 6212.3558889999995, 67526.72887, {0, 0, 0, 4, 75}, "bldg-1",
      modell::Kategori::Boligblokk, "Feet"},
     {"gbXMLStandard_Single_Family_Residential_2016.xml", 121, 60, 0, 116, 0, 0, 546.3652821545005,
      216.95947421100018, 152.77946526282815, 504.062180478843, 263.83829000000003, 912.3491699999998,
      {61, 59, 0, 0, 1}, "SingleFamily(S/4A)", modell::Kategori::Smaahus, ""},
-    {"gbXMLStandard_Test_Model_2016.xml", 73, 17, 3, 0, 0, 3, 16233.1533307676, 309.8999404337,
-     15279.444395037937, 724.1595853758917, 5893.77796, 78558.72002, {0, 0, 0, 1, 72}, "Office (S/4C)",
+    {"gbXMLStandard_Test_Model_2016.xml", 73, 17, 3, 0, 0, 0, 16233.1533307676, 309.8999404337,
+     15279.444395037937, 1122.0999407844365, 5893.77796, 78558.72002, {0, 0, 0, 1, 72}, "Office (S/4C)",
      modell::Kategori::Kontorbygg, "Feet"},
     {"openstudio_test_case_1.xml", 16, 0, 0, 3, 0, 0, 567.4945159703801, 0.0, 494.3761759675755, 0.0,
      215.16344100000003, 644.9444980000001, {0, 2, 2, 2, 10}, "Building 1", modell::Kategori::Smaahus, ""},
