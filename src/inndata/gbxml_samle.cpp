@@ -87,6 +87,7 @@ struct Leser {
   std::optional<RaaFlate> flate;
   std::optional<Aapning> aapning;
   std::optional<std::string> flatenavn;  // the surface's own Name
+  double tykkelse_per_enhet = 1;         // metres per unit of the open Thickness
   int plan = 0;                          // open PlanarGeometry elements
   std::vector<double> koordinater;       // of the open CartesianPoint
 
@@ -120,10 +121,20 @@ std::string attributt(const std::vector<std::pair<std::string, std::string>>& a,
   return {};
 }
 
+// Metres per unit of a length's `unit` attribute; 1 for metres and unknown units.
+double meter_per(std::string_view enhet) {
+  constexpr std::pair<std::string_view, double> enheter[] = {
+      {"Millimeters", 0.001}, {"Centimeters", 0.01}, {"Kilometers", 1000}, {"Inches", 0.0254},
+      {"Feet", 0.3048},       {"Yards", 0.9144},     {"Miles", 1609.344}};
+  for (const auto& [navn, meter] : enheter)
+    if (navn == enhet) return meter;
+  return 1;
+}
+
 // Elements whose attributes are read; the others' are not even collected.
 bool har_interessante_attributter(std::string_view navn) {
   for (std::string_view n : {"gbXML", "Material", "Layer", "MaterialId", "Construction", "LayerId",
-                             "WindowType", "Building", "Surface", "Opening"})
+                             "WindowType", "Building", "Surface", "Opening", "Thickness"})
     if (n == navn) return true;
   return false;
 }
@@ -136,6 +147,10 @@ void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
       if (k == "lengthUnit") inn.lengdeenhet = v;
   } else if (navn == "Material") {
     materiale.emplace(attributt(a, "id"), Materiale{});
+  } else if (navn == "Thickness" && materiale && forelder() == "Material") {
+    // A material's thickness carries its own unit; files in feet often give it in metres,
+    // and some give it in feet even where the rest of the material is in SI units.
+    tykkelse_per_enhet = meter_per(attributt(a, "unit"));
   } else if (navn == "Layer") {
     lag.emplace(attributt(a, "id"), std::vector<std::string>{});
   } else if (navn == "MaterialId" && lag) {
@@ -176,7 +191,7 @@ void Leser::slutt(const std::string& navn) {
 
   if (far == "Material" && materiale) {
     auto& m = materiale->second;
-    if (navn == "Thickness") m.tykkelse = verdi();
+    if (navn == "Thickness") m.tykkelse = verdi() * tykkelse_per_enhet;
     else if (navn == "Conductivity") m.ledningsevne = verdi();
     else if (navn == "R-value") m.r_verdi = verdi();
     else if (navn == "Density") m.tetthet = verdi();

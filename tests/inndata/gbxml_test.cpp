@@ -209,6 +209,32 @@ TEST(Gbxml, Masseklasser) {
   }
 }
 
+// A material's thickness is read in the unit its own attribute names (the reference
+// files give some in feet), so the layer resistance and κ come out in SI units.
+TEST(Gbxml, TykkelsensEnhet) {
+  const struct {
+    std::string enhet, tykkelse;
+    double meter;
+  } tilfeller[] = {
+      {"", "0.2", 0.2},           {" unit=\"Meters\"", "0.2", 0.2},    {" unit=\"Millimeters\"", "200", 0.2},
+      {" unit=\"Centimeters\"", "20", 0.2}, {" unit=\"Feet\"", "0.6667", 0.6667 * 0.3048},
+      {" unit=\"Inches\"", "8", 8 * 0.0254},  {" unit=\"Ukjent\"", "0.2", 0.2},
+  };
+  for (const auto& t : tilfeller) {
+    const auto inn = fra_tekst(dokument(
+        "<Surface id=\"v\" surfaceType=\"ExteriorWall\" constructionIdRef=\"k\"><Area>10</Area></Surface>"
+        "<Construction id=\"k\"><LayerId layerIdRef=\"l\"/></Construction>"
+        "<Layer id=\"l\"><MaterialId materialIdRef=\"m\"/></Layer><Material id=\"m\"><Thickness" + t.enhet +
+        ">" + t.tykkelse + "</Thickness><Conductivity>0.04</Conductivity><Density>20</Density>"
+        "<SpecificHeat>1000</SpecificHeat></Material>"),
+                               "Hus");
+    SCOPED_TRACE(t.enhet);
+    ASSERT_EQ(inn.bygning.flate.size(), 1u);
+    EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, 1 / (0.17 + t.meter / 0.04), 1e-12);
+    EXPECT_EQ(inn.bygning.flate[0].masseklasse, Masseklasse::svaert_lett);
+  }
+}
+
 TEST(Gbxml, UtelatteFlaterOgDorer) {
   const auto inn = fra_tekst(
       "<gbXML><Campus>"
