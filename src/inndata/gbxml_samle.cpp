@@ -88,6 +88,7 @@ struct Leser {
   std::optional<Aapning> aapning;
   std::optional<std::string> flatenavn;  // the surface's own Name
   double tykkelse_per_enhet = 1;         // metres per unit of the open Thickness
+  bool skraa_sol = false;                // the open SolarHeatGainCoeff is for oblique sun
   int plan = 0;                          // open PlanarGeometry elements
   std::vector<double> koordinater;       // of the open CartesianPoint
 
@@ -134,7 +135,8 @@ double meter_per(std::string_view enhet) {
 // Elements whose attributes are read; the others' are not even collected.
 bool har_interessante_attributter(std::string_view navn) {
   for (std::string_view n : {"gbXML", "Material", "Layer", "MaterialId", "Construction", "LayerId",
-                             "WindowType", "Building", "Surface", "Opening", "Thickness"})
+                             "WindowType", "Building", "Surface", "Opening", "Thickness",
+                             "SolarHeatGainCoeff"})
     if (n == navn) return true;
   return false;
 }
@@ -151,6 +153,11 @@ void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
     // A material's thickness carries its own unit; files in feet often give it in metres,
     // and some give it in feet even where the rest of the material is in SI units.
     tykkelse_per_enhet = meter_per(attributt(a, "unit"));
+  } else if (navn == "SolarHeatGainCoeff" && vindustype && forelder() == "WindowType") {
+    // Exporters list the coefficient at several angles of incidence besides the one
+    // for normal or overall incidence; only the latter is the window's g-value.
+    const std::string vinkel = attributt(a, "solarIncidentAngle");
+    skraa_sol = !vinkel.empty() && tall(vinkel).value_or(1) != 0;
   } else if (navn == "Layer") {
     lag.emplace(attributt(a, "id"), std::vector<std::string>{});
   } else if (navn == "MaterialId" && lag) {
@@ -201,7 +208,7 @@ void Leser::slutt(const std::string& navn) {
     else if (navn == "Name") konstruksjon->second.navn = navnetekst();
   } else if (far == "WindowType" && vindustype) {
     if (navn == "U-value") vindustype->second.u_verdi = verdi();
-    else if (navn == "SolarHeatGainCoeff") vindustype->second.g_verdi = verdi();
+    else if (navn == "SolarHeatGainCoeff" && !skraa_sol) vindustype->second.g_verdi = verdi();
     else if (navn == "Name") vindustype->second.navn = navnetekst();
   } else if (far == "Space" && rom) {
     if (navn == "Area") rom->first = verdi();

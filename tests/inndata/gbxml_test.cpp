@@ -270,6 +270,37 @@ TEST(Gbxml, UtelatteFlaterOgDorer) {
                 "2 innvendige flater og skyggeflater er utelatt; bare klimaskjermen regnes med.", til_slutt}));
 }
 
+// Revit lists the solar heat gain coefficient at 0°, 40° … 80° and then without an angle;
+// values for oblique sun are never the g-value, whatever their order.
+TEST(Gbxml, GVerdiVedSkraaSol) {
+  const auto g = [](double v, const char* vinkel) {
+    return std::string("<SolarHeatGainCoeff unit=\"Fraction\"") +
+           (vinkel ? std::string(" solarIncidentAngle=\"") + vinkel + "\"" : "") + ">" + std::to_string(v) +
+           "</SolarHeatGainCoeff>";
+  };
+  const struct {
+    std::string koeffisienter;
+    std::optional<double> g;
+  } tilfeller[] = {
+      {g(0.86, "0") + g(0.84, "40") + g(0.42, "80") + g(0.78, nullptr), 0.78},
+      {g(0.78, nullptr) + g(0.86, "0") + g(0.84, "40") + g(0.42, "80"), 0.86},
+      {g(0.78, nullptr) + g(0.42, "80"), 0.78},
+      {g(0.5, "0.0"), 0.5},
+      {g(0.42, "80"), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& t : tilfeller) {
+    const auto inn = fra_tekst(dokument(
+        "<Surface id=\"s\" surfaceType=\"ExteriorWall\"><Area>10</Area>"
+        "<Opening id=\"o\" windowTypeIdRef=\"w\"><Area>2</Area></Opening></Surface>"
+        "<WindowType id=\"w\"><U-value>0.8</U-value>" + t.koeffisienter + "</WindowType>"),
+        "Hus");
+    SCOPED_TRACE(t.koeffisienter);
+    ASSERT_EQ(inn.bygning.vindu.size(), 1u);
+    EXPECT_EQ(inn.bygning.vindu[0].g_verdi, t.g);
+  }
+}
+
 // Exporters give a door a construction instead of a window type; its U-value is read
 // from the construction (given or from its layers). A window type's U-value comes first.
 TEST(Gbxml, AapningensUVerdi) {
