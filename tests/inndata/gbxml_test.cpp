@@ -209,30 +209,60 @@ TEST(Gbxml, Masseklasser) {
   }
 }
 
-// A material's thickness is read in the unit its own attribute names (the reference
-// files give some in feet), so the layer resistance and κ come out in SI units.
-TEST(Gbxml, TykkelsensEnhet) {
+// Each value of a material, construction or window type is read in the unit its own
+// attribute names (the reference files give some thicknesses in feet), so the layer
+// resistance, κ and the U-values come out in SI units.
+TEST(Gbxml, VerdienesEgneEnheter) {
+  const auto materiale = [](const std::string& tykkelse, const std::string& ledningsevne,
+                            const std::string& tetthet, const std::string& varme) {
+    return "<Material id=\"m\"><Thickness" + tykkelse + "</Thickness><Conductivity" + ledningsevne +
+           "</Conductivity><Density" + tetthet + "</Density><SpecificHeat" + varme + "</SpecificHeat></Material>";
+  };
+  const std::string si = materiale(">0.2", ">0.04", ">500", ">1000");
+  const double u_si = 1 / (0.17 + 0.2 / 0.04);  // κ = 100 000: middels
   const struct {
-    std::string enhet, tykkelse;
-    double meter;
+    std::string innhold;
+    double u;
+    Masseklasse klasse;
   } tilfeller[] = {
-      {"", "0.2", 0.2},           {" unit=\"Meters\"", "0.2", 0.2},    {" unit=\"Millimeters\"", "200", 0.2},
-      {" unit=\"Centimeters\"", "20", 0.2}, {" unit=\"Feet\"", "0.6667", 0.6667 * 0.3048},
-      {" unit=\"Inches\"", "8", 8 * 0.0254},  {" unit=\"Ukjent\"", "0.2", 0.2},
+      {si, u_si, Masseklasse::middels},
+      {materiale(" unit=\"Meters\">0.2", " unit=\"WPerMeterK\">0.04", " unit=\"KgPerCubicM\">500",
+                 " unit=\"JPerKgK\">1000"), u_si, Masseklasse::middels},
+      {materiale(" unit=\"Millimeters\">200", ">0.04", ">500", ">1000"), u_si, Masseklasse::middels},
+      {materiale(" unit=\"Centimeters\">20", ">0.04", ">500", ">1000"), u_si, Masseklasse::middels},
+      {materiale(" unit=\"Feet\">0.6667", ">0.04", ">500", ">1000"), 1 / (0.17 + 0.6667 * 0.3048 / 0.04),
+       Masseklasse::middels},
+      {materiale(" unit=\"Inches\">8", ">0.04", ">500", ">1000"), 1 / (0.17 + 8 * 0.0254 / 0.04),
+       Masseklasse::middels},
+      {materiale(" unit=\"Ukjent\">0.2", ">0.04", ">500", ">1000"), u_si, Masseklasse::middels},
+      {materiale(">0.2", " unit=\"BtuPerHourFtF\">0.04", " unit=\"LbsPerCubicFt\">1",
+                 " unit=\"BTUPerLbF\">0.2"), 1 / (0.17 + 0.2 / (0.04 * 1.730734666)), Masseklasse::svaert_lett},
+      {materiale(">0.2", " unit=\"WPerCmC\">0.04", ">500", ">1000"), 1 / (0.17 + 0.2 / 4), Masseklasse::middels},
+      {"<Material id=\"m\"><R-value unit=\"HrSquareFtFPerBTU\">10</R-value></Material>",
+       1 / (0.17 + 10 * 0.1761101838), Masseklasse::middels},
   };
   for (const auto& t : tilfeller) {
     const auto inn = fra_tekst(dokument(
         "<Surface id=\"v\" surfaceType=\"ExteriorWall\" constructionIdRef=\"k\"><Area>10</Area></Surface>"
         "<Construction id=\"k\"><LayerId layerIdRef=\"l\"/></Construction>"
-        "<Layer id=\"l\"><MaterialId materialIdRef=\"m\"/></Layer><Material id=\"m\"><Thickness" + t.enhet +
-        ">" + t.tykkelse + "</Thickness><Conductivity>0.04</Conductivity><Density>20</Density>"
-        "<SpecificHeat>1000</SpecificHeat></Material>"),
+        "<Layer id=\"l\"><MaterialId materialIdRef=\"m\"/></Layer>" + t.innhold),
                                "Hus");
-    SCOPED_TRACE(t.enhet);
+    SCOPED_TRACE(t.innhold);
     ASSERT_EQ(inn.bygning.flate.size(), 1u);
-    EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, 1 / (0.17 + t.meter / 0.04), 1e-12);
-    EXPECT_EQ(inn.bygning.flate[0].masseklasse, Masseklasse::svaert_lett);
+    EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, t.u, 1e-12);
+    if (t.innhold.find("R-value") == std::string::npos)
+      EXPECT_EQ(inn.bygning.flate[0].masseklasse, t.klasse);
   }
+  // U-values given in IP units, of a construction and of a window type.
+  const auto inn = fra_tekst(dokument(
+      "<Surface id=\"v\" surfaceType=\"ExteriorWall\" constructionIdRef=\"k\"><Area>10</Area>"
+      "<Opening id=\"o\" windowTypeIdRef=\"w\"><Area>2</Area></Opening></Surface>"
+      "<Construction id=\"k\"><U-value unit=\"BtuPerHourSquareFtF\">0.05</U-value></Construction>"
+      "<WindowType id=\"w\"><U-value unit=\"BtuPerHourSquareFtF\">0.3</U-value></WindowType>"),
+                             "Hus");
+  ASSERT_EQ(inn.bygning.flate.size(), 1u);
+  EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, 0.05 * 5.678263337, 1e-12);
+  EXPECT_NEAR(*inn.bygning.vindu[0].u_verdi, 0.3 * 5.678263337, 1e-12);
 }
 
 TEST(Gbxml, UtelatteFlaterOgDorer) {
