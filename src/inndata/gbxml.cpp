@@ -253,12 +253,12 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   b.bygning.antall_boenheter = 1;
   b.bygning.kategori = kategori(inn.bygningstype);
 
-  // Lengths are read as metres whatever the file says; say so when it says otherwise.
+  // The geometry is read as metres whatever the file says; say so when it says otherwise.
   if (inn.lengdeenhet && *inn.lengdeenhet != "Meters")
     merk.push_back(fmt::format(
-        "gbXML-filen oppgir lengder i «{}» (lengthUnit). lumo regner ikke om enheter, men leser "
+        "gbXML-filen oppgir lengder i «{}» (lengthUnit). lumo regner ikke om geometrien, men leser "
         "lengder som meter, arealer som m² og volumer som m³: kontroller arealene, volumene og "
-        "U-verdiene.",
+        "verdiene som ikke oppgir sin egen enhet.",
         *inn.lengdeenhet));
   if (!(bra > 0))
     merk.push_back("gbXML-filen oppgir ikke romareal. Oppvarmet BRA er satt til 0 og må fylles inn.");

@@ -377,8 +377,8 @@ TEST(Gbxml, KategoriOgLengdeenhet) {
                                "Hus");
     EXPECT_EQ(inn.bygning.bygning.kategori, t.kategori) << t.type;
     EXPECT_EQ(inn.merknader.front(),
-              "gbXML-filen oppgir lengder i «Feet» (lengthUnit). lumo regner ikke om enheter, men leser "
-              "lengder som meter, arealer som m² og volumer som m³: kontroller arealene, volumene og U-verdiene.");
+              "gbXML-filen oppgir lengder i «Feet» (lengthUnit). lumo regner ikke om geometrien, men leser "
+              "lengder som meter, arealer som m² og volumer som m³: kontroller arealene, volumene og verdiene som ikke oppgir sin egen enhet.");
   }
   EXPECT_EQ(fra_tekst(dokument(""), "Hus").merknader, std::vector<std::string>{til_slutt});
 }
