@@ -51,6 +51,41 @@ void vifte(Nett& nett, const std::vector<std::size_t>& idx) {
 
 }  // namespace
 
+namespace {
+
+// Metres per unit of an IFCSIUNIT with the given prefix (every SI prefix IFC names).
+double si_prefiks(const Entitet& u) {
+  const std::string* prefiks = u.antall() >= 3 ? u.tekst_eller_enum(2) : nullptr;
+  if (!prefiks) return 1;
+  static const std::pair<const char*, double> tabell[] = {
+      {"EXA", 1e18},   {"PETA", 1e15}, {"TERA", 1e12}, {"GIGA", 1e9},   {"MEGA", 1e6},
+      {"KILO", 1e3},   {"HECTO", 1e2}, {"DECA", 1e1},  {"DECI", 0.1},   {"CENTI", 0.01},
+      {"MILLI", 0.001}, {"MICRO", 1e-6}, {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15},
+      {"ATTO", 1e-18}};
+  for (const auto& [navn, verdi] : tabell)
+    if (*prefiks == navn) return verdi;
+  return 1;
+}
+
+// Metres per conversion-based length unit (feet, inches): the factor's value times its
+// SI unit; by the unit's name when the factor cannot be read.
+double omregnet_enhet(const Fil& fil, const Entitet& u) {
+  const auto faktor_id = u.antall() >= 4 ? u.ref(3) : std::nullopt;
+  const Entitet* faktor = faktor_id ? fil.hent(*faktor_id) : nullptr;
+  const auto verdi = faktor ? faktor->tall(0) : std::nullopt;
+  if (verdi && std::isfinite(*verdi) && *verdi > 0) {
+    const auto si_id = faktor->ref(1);
+    const Entitet* si = si_id ? fil.hent(*si_id) : nullptr;
+    return *verdi * (si && si->typ == "IFCSIUNIT" ? si_prefiks(*si) : 1);
+  }
+  const std::string* navn = u.tekst_eller_enum(2);
+  if (navn && (*navn == "FOOT" || *navn == "foot" || *navn == "Foot")) return 0.3048;
+  if (navn && (*navn == "INCH" || *navn == "inch" || *navn == "Inch")) return 0.0254;
+  return 1;
+}
+
+}  // namespace
+
 double lengdeenhet(const Fil& fil) {
   const auto prosjekter = fil.av_type("IFCPROJECT");
   if (prosjekter.empty()) return 1;
@@ -63,16 +98,11 @@ double lengdeenhet(const Fil& fil) {
   for (const auto& a : *liste) {
     const auto id = step::ref(a);
     const Entitet* u = id ? fil.hent(*id) : nullptr;
-    if (!u || u->typ != "IFCSIUNIT" || u->antall() < 2) continue;
+    if (!u || (u->typ != "IFCSIUNIT" && u->typ != "IFCCONVERSIONBASEDUNIT") || u->antall() < 2)
+      continue;
     const std::string* typ = u->tekst_eller_enum(1);
     if (!typ || *typ != "LENGTHUNIT") continue;
-    const std::string* prefiks = u->antall() >= 3 ? u->tekst_eller_enum(2) : nullptr;
-    if (!prefiks) return 1;
-    if (*prefiks == "DECI") return 0.1;
-    if (*prefiks == "CENTI") return 0.01;
-    if (*prefiks == "MILLI") return 0.001;
-    if (*prefiks == "KILO") return 1000;
-    return 1;
+    return u->typ == "IFCSIUNIT" ? si_prefiks(*u) : omregnet_enhet(fil, *u);
   }
   return 1;
 }

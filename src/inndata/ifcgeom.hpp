@@ -33,7 +33,8 @@ struct Nett {
   std::optional<Hovedflate> hovedflate(double skala) const;
 };
 
-// Metres per model length unit (the project's SI length unit with its prefix), else 1.
+// Metres per model length unit (the project's SI length unit with its prefix, or its
+// conversion-based unit such as the foot), else 1.
 double lengdeenhet(const step::Fil& fil);
 
 // One mesh per item of the product shape's "Body" representations.

@@ -30,13 +30,28 @@ TEST(Ifcgeom, MillimeterVeggFraEkstrudering) {
 }
 
 TEST(Ifcgeom, Lengdeenheter) {
-  const char* prosjekt = "#1=IFCPROJECT('p',$,$,$,$,$,$,$,#2);";
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.);")), 1);
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) +
-                             "#2=IFCUNITASSIGNMENT((#3));#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FOOT',#5);")),
-            1);
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.,.CENTI.,.METRE.);")), 0.01);
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.);")), 1);
+  const std::string prosjekt = "#1=IFCPROJECT('p',$,$,$,$,$,$,$,#2);#2=IFCUNITASSIGNMENT((#3));";
+  const struct {
+    const char* enhet;
+    double skala;
+  } tilfeller[] = {
+      {"#3=IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.);", 1},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.,.CENTI.,.METRE.);", 0.01},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.,.DECA.,.METRE.);", 10},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.,.MICRO.,.METRE.);", 1e-6},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.);", 1},
+      // Feet and inches as Revit and ArchiCAD write them.
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FOOT',#5);"
+       "#5=IFCMEASUREWITHUNIT(IFCRATIOMEASURE(0.3048),#6);#6=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);",
+       0.3048},
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'INCH',#5);"
+       "#5=IFCMEASUREWITHUNIT(IFCLENGTHMEASURE(25.4),#6);#6=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);",
+       0.0254},
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FOOT',$);", 0.3048},
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FURLONG',$);", 1},
+  };
+  for (const auto& t : tilfeller)
+    EXPECT_DOUBLE_EQ(lengdeenhet(data(prosjekt + t.enhet)), t.skala) << t.enhet;
   EXPECT_EQ(lengdeenhet(data("#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);")), 1);
 }
 
