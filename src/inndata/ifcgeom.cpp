@@ -24,14 +24,21 @@ double tall_i(const step::Liste& l, std::size_t i) {
   return step::tall(l[i]).value_or(0);
 }
 
-// A file index (counted from 1) as a 0-based index plus `base`.
-std::size_t indeks(const step::Arg& a, std::size_t base) {
+// A file index (counted from 1) as a 0-based index.
+std::size_t nullbasert(const step::Arg& a) {
   const double v = step::tall(a).value_or(0);
   std::size_t i = 0;
   if (std::isnan(v) || v <= 0) i = 0;
   else if (v >= 18446744073709551615.0) i = std::numeric_limits<std::size_t>::max();
   else i = static_cast<std::size_t>(v);
-  i = i > 0 ? i - 1 : 0;
+  return i > 0 ? i - 1 : 0;
+}
+
+// A file index as a 0-based index plus `base`. With IFC4's PnIndex the file index points
+// into that list, which in turn points into the coordinates.
+std::size_t indeks(const step::Arg& a, std::size_t base, const step::Liste* pn = nullptr) {
+  std::size_t i = nullbasert(a);
+  if (pn) i = i < pn->size() ? nullbasert((*pn)[i]) : std::numeric_limits<std::size_t>::max();
   return i > std::numeric_limits<std::size_t>::max() - base ? std::numeric_limits<std::size_t>::max()
                                                             : i + base;
 }
@@ -147,7 +154,9 @@ void les_element(const Fil& fil, uint64_t id, Nett& nett, int dybde) {
     if (!elementer) return;
     for (const auto& el : *elementer)
       if (const auto r = step::ref(el)) les_element(fil, *r, nett, dybde + 1);
-  } else if (typ == "IFCFACETEDBREP" || typ == "IFCADVANCEDBREP") {
+  } else if (typ == "IFCFACETEDBREP" || typ == "IFCADVANCEDBREP" ||
+             typ == "IFCFACETEDBREPWITHVOIDS" || typ == "IFCADVANCEDBREPWITHVOIDS") {
+    // The voids are inner shells; the outer shell carries the faces that count.
     if (const auto skall = e->ref(0)) les_skall(fil, *skall, nett);
   } else if (typ == "IFCBOOLEANRESULT" || typ == "IFCBOOLEANCLIPPINGRESULT") {
     if (e->antall() >= 2 && dybde < 8)
@@ -184,10 +193,13 @@ void les_trekantnett(const Fil& fil, const Entitet& e, Nett& nett) {
   if (e.antall() < 4) return;
   const step::Liste* idx = e.liste(3);
   if (!idx) return;
+  const step::Liste* pn = e.liste(4);
+  if (pn && pn->empty()) pn = nullptr;
   for (const auto& t : *idx) {
     const step::Liste* l = step::liste(t);
     if (!l || l->size() <= 2) continue;
-    nett.trekanter.push_back({indeks((*l)[0], base), indeks((*l)[1], base), indeks((*l)[2], base)});
+    nett.trekanter.push_back(
+        {indeks((*l)[0], base, pn), indeks((*l)[1], base, pn), indeks((*l)[2], base, pn)});
   }
 }
 
@@ -200,6 +212,8 @@ void les_polygonnett(const Fil& fil, const Entitet& e, Nett& nett) {
   if (e.antall() < 3) return;
   const step::Liste* flater = e.liste(2);
   if (!flater) return;
+  const step::Liste* pn = e.liste(3);
+  if (pn && pn->empty()) pn = nullptr;
   std::vector<std::size_t> idx;
   for (const auto& f : *flater) {
     const auto fid = step::ref(f);
@@ -208,35 +222,72 @@ void les_polygonnett(const Fil& fil, const Entitet& e, Nett& nett) {
     if (!l) continue;
     idx.clear();
     for (const auto& v : *l)
-      if (step::tall(v)) idx.push_back(indeks(v, base));
+      if (step::tall(v)) idx.push_back(indeks(v, base, pn));
     vifte(nett, idx);
   }
 }
+
+namespace {
+
+// The loop of a face bound as resolved point references.
+std::vector<uint64_t> lokkepunkter(const Fil& fil, const Entitet& grense) {
+  std::vector<uint64_t> ut;
+  const auto lid = grense.ref(0);
+  const Entitet* lokke = lid ? fil.hent(*lid) : nullptr;
+  const step::Liste* punkter = lokke ? lokke->liste(0) : nullptr;
+  if (!punkter) return ut;
+  for (const auto& p : *punkter)
+    if (const auto pid = step::ref(p); pid && fil.hent(*pid)) ut.push_back(*pid);
+  return ut;
+}
+
+// Twice the area of a planar loop (length of its Newell vector).
+double lokkeareal(const Fil& fil, const std::vector<uint64_t>& lokke) {
+  Punkt n{0, 0, 0};
+  for (std::size_t i = 0; i < lokke.size(); ++i) {
+    const Punkt a = punkt(fil, lokke[i]), b = punkt(fil, lokke[(i + 1) % lokke.size()]);
+    const Punkt c = kryss(a, b);
+    n = {n[0] + c[0], n[1] + c[1], n[2] + c[2]};
+  }
+  return lengde(n);
+}
+
+}  // namespace
 
 void les_skall(const Fil& fil, uint64_t id, Nett& nett) {
   const Entitet* skall = fil.hent(id);
   const step::Liste* flater = skall ? skall->liste(0) : nullptr;
   if (!flater) return;
   std::vector<std::size_t> idx;
+  std::vector<std::vector<uint64_t>> ytre, andre;
   for (const auto& f : *flater) {
     const auto fid = step::ref(f);
     const Entitet* flate = fid ? fil.hent(*fid) : nullptr;
     const step::Liste* grenser = flate ? flate->liste(0) : nullptr;
     if (!grenser) continue;
+    ytre.clear();
+    andre.clear();
     for (const auto& g : *grenser) {
       const auto gid = step::ref(g);
       const Entitet* grense = gid ? fil.hent(*gid) : nullptr;
-      if (!grense || grense->typ != "IFCFACEOUTERBOUND") continue;
-      const auto lid = grense->ref(0);
-      const Entitet* lokke = lid ? fil.hent(*lid) : nullptr;
-      const step::Liste* punkter = lokke ? lokke->liste(0) : nullptr;
-      if (!punkter) continue;
+      if (grense && grense->typ == "IFCFACEOUTERBOUND") ytre.push_back(lokkepunkter(fil, *grense));
+      else if (grense && grense->typ == "IFCFACEBOUND") andre.push_back(lokkepunkter(fil, *grense));
+    }
+    // Many exporters write a face's outer boundary as a plain IFCFACEBOUND; without an
+    // IFCFACEOUTERBOUND the largest bound is the outer one, the others are holes.
+    if (ytre.empty() && !andre.empty()) {
+      std::size_t best = 0;
+      double best_areal = -1;
+      for (std::size_t i = 0; i < andre.size(); ++i)
+        if (const double a = andre.size() > 1 ? lokkeareal(fil, andre[i]) : 0; a > best_areal)
+          best = i, best_areal = a;
+      ytre.push_back(std::move(andre[best]));
+    }
+    for (const auto& lokke : ytre) {
       idx.clear();
-      for (const auto& p : *punkter) {
-        const auto pid = step::ref(p);
-        if (!pid || !fil.hent(*pid)) continue;
+      for (uint64_t pid : lokke) {
         idx.push_back(nett.punkter.size());
-        nett.punkter.push_back(punkt(fil, *pid));
+        nett.punkter.push_back(punkt(fil, pid));
       }
       vifte(nett, idx);
     }

@@ -87,15 +87,63 @@ TEST(Ifcgeom, DegenererteOgUtenforliggendeTrekanter) {
   EXPECT_FALSE(samlet_hovedflate({n}, 1));
 }
 
-TEST(Ifcgeom, FlateBoundGirIngenGeometri) {
+TEST(Ifcgeom, FlateBoundSomYtreGrense) {
+  // A 4 × 4 face with a 1 × 1 hole; only the outer loop is read.
   const std::string brep =
-      "#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));#3=IFCCARTESIANPOINT((1.,1.,0.));"
-      "#4=IFCPOLYLOOP((#1,#2,#3));#6=IFCFACE((#5));#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREP(#7);";
-  Nett ytre, indre;
-  les_element(data(brep + "#5=IFCFACEOUTERBOUND(#4,.T.);"), 8, ytre, 0);
-  les_element(data(brep + "#5=IFCFACEBOUND(#4,.T.);"), 8, indre, 0);
-  EXPECT_EQ(ytre.trekanter.size(), 1u);
-  EXPECT_TRUE(indre.trekanter.empty());
+      "#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((4.,0.,0.));#3=IFCCARTESIANPOINT((4.,4.,0.));"
+      "#4=IFCCARTESIANPOINT((0.,4.,0.));#10=IFCPOLYLOOP((#1,#2,#3,#4));"
+      "#11=IFCCARTESIANPOINT((1.,1.,0.));#12=IFCCARTESIANPOINT((2.,1.,0.));#13=IFCCARTESIANPOINT((2.,2.,0.));"
+      "#14=IFCCARTESIANPOINT((1.,2.,0.));#20=IFCPOLYLOOP((#11,#12,#13,#14));"
+      "#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREP(#7);";
+  const struct {
+    const char* flate;
+    double areal;  // sum of the read triangles
+  } tilfeller[] = {
+      {"#5=IFCFACEOUTERBOUND(#10,.T.);#6=IFCFACE((#5));", 16},
+      {"#5=IFCFACEOUTERBOUND(#10,.T.);#9=IFCFACEBOUND(#20,.F.);#6=IFCFACE((#9,#5));", 16},
+      // No outer bound marked: a lone bound is the outer one; of several, the largest.
+      {"#5=IFCFACEBOUND(#10,.T.);#6=IFCFACE((#5));", 16},
+      {"#5=IFCFACEBOUND(#10,.T.);#9=IFCFACEBOUND(#20,.F.);#6=IFCFACE((#9,#5));", 16},
+      {"#6=IFCFACE(());", 0},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(brep + t.flate), 8, n, 0);
+    double sum = 0;
+    for (const auto& tr : n.trekanter) {
+      const auto &a = n.punkter[tr[0]], &b = n.punkter[tr[1]], &c = n.punkter[tr[2]];
+      sum += 0.5 * std::abs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+    }
+    EXPECT_NEAR(sum, t.areal, 1e-12) << t.flate;
+  }
+}
+
+TEST(Ifcgeom, PnIndeksOgBrepMedHulrom) {
+  // PnIndex: the face indices point into it, and it points into the coordinates. Without
+  // it, the triangle (1,2,3) would be the degenerate first three points.
+  const std::string punkter =
+      "#1=IFCCARTESIANPOINTLIST3D(((5.,5.,5.),(5.,5.,5.),(5.,5.,5.),(0.,0.,0.),(3.,0.,0.),(0.,2.,0.)));";
+  const struct {
+    const char* sett;
+    double areal;
+  } tilfeller[] = {
+      {"#2=IFCTRIANGULATEDFACESET(#1,$,.T.,((1,2,3)),(4,5,6));", 3},
+      {"#2=IFCTRIANGULATEDFACESET(#1,$,.T.,((1,2,3)),());", 0},
+      {"#2=IFCPOLYGONALFACESET(#1,.T.,(#3),(4,5,6));#3=IFCINDEXEDPOLYGONALFACE((1,2,3));", 3},
+      {"#2=IFCPOLYGONALFACESET(#1,.T.,(#3),(4,5));#3=IFCINDEXEDPOLYGONALFACE((1,2,3));", 0},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(punkter + t.sett), 2, n, 0);
+    const auto h = n.hovedflate(1);
+    EXPECT_NEAR(h ? h->areal * 2 : 0, t.areal, 1e-12) << t.sett;
+  }
+  Nett n;
+  les_element(data("#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));"
+                   "#3=IFCCARTESIANPOINT((1.,1.,0.));#4=IFCPOLYLOOP((#1,#2,#3));#5=IFCFACEOUTERBOUND(#4,.T.);"
+                   "#6=IFCFACE((#5));#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREPWITHVOIDS(#7,(#9));"),
+               8, n, 0);
+  EXPECT_EQ(n.trekanter.size(), 1u);
 }
 
 TEST(Ifcgeom, TrekantnettMedIndeksNullOgForStorIndeks) {
