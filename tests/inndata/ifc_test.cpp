@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -421,6 +422,26 @@ TEST(Ifc, GulvTakOgMellombjelklag) {
   EXPECT_EQ(flate(r.bygning.flate, "Dach-1")->type, FlateType::tak);  // PredefinedType ROOF
   ASSERT_EQ(r.utenfor_klimaskjerm.size(), 1u);
   EXPECT_EQ(r.utenfor_klimaskjerm[0].navn, "Etasjeskille #" + std::to_string(mellom));
+}
+
+TEST(Ifc, DelerAvEtElementLiggerIDetsEtasje) {
+  // Revit's IfcRoof holds no body and aggregates its slabs; only the roof is contained in
+  // the storey. Nested parts inherit the storey too; their own containment wins.
+  IfcModell m;
+  const auto et = m.etasje("Loft", 6);
+  const auto annen = m.etasje("Plan 2", 3);
+  const auto tak = m.legg("IFCROOF('t',$,'Tak',$,$,$,$,$,$)");
+  const auto sammensatt = m.legg("IFCROOF('s',$,'Tak',$,$,$,$,$,$)");
+  const auto plate = m.dekke("Takplate", 0, 0, 6, 5, 4, std::nullopt);
+  const auto egen = m.dekke("Takplate egen", 8, 0, 6, 5, 4, annen);
+  const auto dypere = m.dekke("Takplate dyp", 0, 8, 6, 5, 4, std::nullopt);
+  m.legg(fmt::format("IFCRELAGGREGATES('b',$,$,$,#{},(#{}))", sammensatt, dypere));  // before its whole's
+  m.i_etasje(et, {tak});
+  m.legg(fmt::format("IFCRELAGGREGATES('a',$,$,$,#{},(#{},#{},#{}))", tak, sammensatt, egen, plate));
+  const Resultat r = importer(m);
+  EXPECT_EQ(flate(r.bygning.flate, "Takplate")->kommentar, "Loft, importert fra IFC");
+  EXPECT_EQ(flate(r.bygning.flate, "Takplate dyp")->kommentar, "Loft, importert fra IFC");
+  EXPECT_EQ(flate(r.bygning.flate, "Takplate egen")->kommentar, "Plan 2, importert fra IFC");
 }
 
 TEST(Ifc, DupliserteVeggerIToEtasjer) {
