@@ -294,6 +294,35 @@ void les_skall(const Fil& fil, uint64_t id, Nett& nett) {
   }
 }
 
+namespace {
+
+// IFC4's indexed poly-curve (how IfcOpenShell and Revit write IFC4 profiles): its point
+// list, in the order of its segments when it has them. An arc segment contributes its three
+// points, which is as far as the outline is followed.
+void indekserte_punkter(const Fil& fil, const Entitet& kurve,
+                        std::vector<std::array<double, 2>>& ut) {
+  const auto pid = kurve.ref(0);
+  if (!pid) return;
+  const auto punkter = punktliste(fil, *pid);
+  const step::Liste* segmenter = kurve.antall() >= 2 ? kurve.liste(1) : nullptr;
+  std::optional<std::size_t> forrige;
+  const auto legg = [&](const step::Arg& a) {
+    const std::size_t i = nullbasert(a);
+    if (!step::tall(a) || i >= punkter.size() || forrige == i) return;
+    forrige = i;
+    ut.push_back({punkter[i][0], punkter[i][1]});
+  };
+  if (!segmenter || segmenter->empty()) {
+    for (std::size_t i = 0; i < punkter.size(); ++i) ut.push_back({punkter[i][0], punkter[i][1]});
+    return;
+  }
+  for (const auto& seg : *segmenter)
+    if (const step::Liste* l = step::liste(seg))
+      for (const auto& a : *l) legg(a);
+}
+
+}  // namespace
+
 std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil) {
   std::vector<std::array<double, 2>> ut;
   const Entitet* p = fil.hent(profil);
@@ -307,14 +336,18 @@ std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil
     if (p->antall() < 3) return ut;
     const auto kurve_id = p->ref(2);
     const Entitet* kurve = kurve_id ? fil.hent(*kurve_id) : nullptr;
-    if (!kurve || kurve->typ != "IFCPOLYLINE") return ut;
-    const step::Liste* l = kurve->liste(0);
-    if (!l) return ut;
-    for (const auto& a : *l)
-      if (const auto id = step::ref(a)) {
-        const Punkt q = punkt(fil, *id);
-        ut.push_back({q[0], q[1]});
-      }
+    if (!kurve) return ut;
+    if (kurve->typ == "IFCPOLYLINE") {
+      const step::Liste* l = kurve->liste(0);
+      if (!l) return ut;
+      for (const auto& a : *l)
+        if (const auto id = step::ref(a)) {
+          const Punkt q = punkt(fil, *id);
+          ut.push_back({q[0], q[1]});
+        }
+    } else if (kurve->typ == "IFCINDEXEDPOLYCURVE") {
+      indekserte_punkter(fil, *kurve, ut);
+    }
     if (ut.size() < 3) ut.clear();
   }
   return ut;

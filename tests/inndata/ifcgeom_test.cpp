@@ -218,5 +218,28 @@ TEST(Ifcgeom, VilkaarligProfilOgRetning) {
   EXPECT_NEAR(n.hovedflate(1)->areal, 6, 1e-12);
 }
 
+TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
+  // A 4 × 3 rectangle as IFC4 writes it; the closing point repeats the first.
+  const std::string punkter =
+      "#1=IFCCARTESIANPOINTLIST2D(((0.,0.),(4.,0.),(4.,3.),(0.,3.)));#6=IFCDIRECTION((0.,0.,1.));"
+      "#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);";
+  const struct {
+    const char* kurve;
+    std::size_t profilpunkter;
+  } tilfeller[] = {
+      {"#4=IFCINDEXEDPOLYCURVE(#1,$,.F.);", 4},
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,4)),IFCLINEINDEX((4,1))),.F.);", 5},
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2)),IFCARCINDEX((2,3,4))),.F.);", 4},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(punkter + t.kurve), 7, n, 0);
+    EXPECT_EQ(n.punkter.size(), 2 * t.profilpunkter) << t.kurve;
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.kurve;
+    EXPECT_NEAR(h->areal, 12, 1e-12) << t.kurve;
+  }
+}
+
 }  // namespace
 }  // namespace lumo::inndata::ifcgeom
