@@ -330,7 +330,23 @@ std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil
   if (p->typ == "IFCRECTANGLEPROFILEDEF") {
     const double a = (p->antall() >= 4 ? p->tall(3).value_or(0) : 0) / 2;
     const double b = (p->antall() >= 5 ? p->tall(4).value_or(0) : 0) / 2;
-    return {{-a, -b}, {a, -b}, {a, b}, {-a, b}};
+    ut = {{-a, -b}, {a, -b}, {a, b}, {-a, b}};
+    // The profile's own position in its plane (IfcOpenShell centres a wall's rectangle on
+    // the wall this way; a turned rectangle turns the wall's sides).
+    const auto pos_id = p->ref(2);
+    const Entitet* pos = pos_id ? fil.hent(*pos_id) : nullptr;
+    if (!pos) return ut;
+    const auto sted_id = pos->ref(0);
+    const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
+    double c = 1, sn = 0;
+    if (const auto r = pos->ref(1))
+      if (const Entitet* re = fil.hent(*r))
+        if (const step::Liste* l = re->liste(0); l && l->size() >= 2) {
+          const double l2 = std::hypot(tall_i(*l, 0), tall_i(*l, 1));
+          if (l2 > 1e-12) c = tall_i(*l, 0) / l2, sn = tall_i(*l, 1) / l2;
+        }
+    for (auto& q : ut) q = {o[0] + c * q[0] - sn * q[1], o[1] + sn * q[0] + c * q[1]};
+    return ut;
   }
   if (p->typ == "IFCARBITRARYCLOSEDPROFILEDEF" || p->typ == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
     if (p->antall() < 3) return ut;
@@ -352,6 +368,45 @@ std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil
   }
   return ut;
 }
+
+namespace {
+
+Punkt retning(const Fil& fil, std::optional<uint64_t> id, const Punkt& standard) {
+  const Entitet* d = id ? fil.hent(*id) : nullptr;
+  const step::Liste* l = d ? d->liste(0) : nullptr;
+  if (!l) return standard;
+  const Punkt r{tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
+  const double len = lengde(r);
+  return len > 1e-12 ? Punkt{r[0] / len, r[1] / len, r[2] / len} : standard;
+}
+
+// Moves the points from `fra` on by an IfcAxis2Placement3D (Location, Axis, RefDirection).
+void plasser(const Fil& fil, uint64_t id, Nett& nett, std::size_t fra) {
+  const Entitet* a = fil.hent(id);
+  if (!a || a->typ != "IFCAXIS2PLACEMENT3D") return;
+  const auto sted_id = a->ref(0);
+  const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
+  const Punkt z = retning(fil, a->antall() >= 2 ? a->ref(1) : std::nullopt, {0, 0, 1});
+  Punkt x = retning(fil, a->antall() >= 3 ? a->ref(2) : std::nullopt, {1, 0, 0});
+  // x made perpendicular to z; a RefDirection along the axis falls back to another axis.
+  const auto vinkelrett = [&](Punkt r) {
+    const double d = prikk(r, z);
+    r = {r[0] - d * z[0], r[1] - d * z[1], r[2] - d * z[2]};
+    const double len = lengde(r);
+    return len > 1e-9 ? std::optional<Punkt>(Punkt{r[0] / len, r[1] / len, r[2] / len}) : std::nullopt;
+  };
+  auto xr = vinkelrett(x);
+  if (!xr) xr = vinkelrett({1, 0, 0});
+  if (!xr) xr = vinkelrett({0, 1, 0});
+  x = *xr;
+  const Punkt y = kryss(z, x);
+  for (std::size_t i = fra; i < nett.punkter.size(); ++i) {
+    const Punkt p = nett.punkter[i];
+    for (int k = 0; k < 3; ++k) nett.punkter[i][k] = o[k] + x[k] * p[0] + y[k] * p[1] + z[k] * p[2];
+  }
+}
+
+}  // namespace
 
 void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
   const auto profil = e.ref(0);
@@ -384,6 +439,10 @@ void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
     nett.trekanter.push_back({base + m - 1, base + k, base + n + k});
     nett.trekanter.push_back({base + m - 1, base + n + k, base + n + m - 1});
   }
+  // The solid's Position: exporters tilt it for sloped roofs and for walls drawn as an
+  // elevation extruded through their thickness, so the faces turn with it.
+  if (e.antall() >= 2)
+    if (const auto pos = e.ref(1)) plasser(fil, *pos, nett, base);
 }
 
 std::optional<Hovedflate> Nett::hovedflate(double skala) const {

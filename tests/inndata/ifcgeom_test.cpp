@@ -14,6 +14,8 @@ using test::IfcModell;
 
 step::Fil data(const std::string& setninger) { return step::les("DATA;\n" + setninger); }
 
+double prikk_for_test(const Punkt& a, const Punkt& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
 TEST(Ifcgeom, MillimeterVeggFraEkstrudering) {
   IfcModell m(".MILLI.");
   const uint64_t form = m.boks(3000, 200, 2400);
@@ -216,6 +218,46 @@ TEST(Ifcgeom, VilkaarligProfilOgRetning) {
   ASSERT_EQ(n.punkter.size(), 8u);
   EXPECT_EQ(n.punkter[4][2], 1.0);  // direction not normalised: 0.5 × 2
   EXPECT_NEAR(n.hovedflate(1)->areal, 6, 1e-12);
+}
+
+TEST(Ifcgeom, EkstruderingensPlasseringOgProfilensPlassering) {
+  // A 4 × 2.5 m wall drawn as its elevation and extruded 0.2 m through its thickness
+  // (local z along −y); a roof slab tilted 30° about x; a rectangle turned a quarter.
+  const std::string felles =
+      "#1=IFCCARTESIANPOINT((2.,1.25));#2=IFCAXIS2PLACEMENT2D(#1,$);"
+      "#3=IFCRECTANGLEPROFILEDEF(.AREA.,$,#2,4.,2.5);#4=IFCDIRECTION((0.,0.,1.));"
+      "#5=IFCCARTESIANPOINT((0.,0.,3.));#6=IFCDIRECTION((1.,0.,0.));";
+  const struct {
+    const char* solid;
+    ifcgeom::Punkt normal;  // up to sign
+    double z_snitt, areal;
+  } tilfeller[] = {
+      {"#7=IFCDIRECTION((0.,-1.,0.));#8=IFCAXIS2PLACEMENT3D(#5,#7,#6);#9=IFCEXTRUDEDAREASOLID(#3,#8,#4,0.2);",
+       {0, 1, 0}, 4.25, 10},
+      {"#7=IFCDIRECTION((0.,-0.5,0.8660254037844386));#8=IFCAXIS2PLACEMENT3D(#5,#7,$);"
+       "#9=IFCEXTRUDEDAREASOLID(#3,#8,#4,0.2);",
+       {0, -0.5, 0.8660254037844386}, 3 + 1.25 * 0.5 + 0.1 * 0.8660254037844386, 10},
+      {"#7=IFCDIRECTION((0.,1.));#2=IFCAXIS2PLACEMENT2D(#1,#7);#8=IFCAXIS2PLACEMENT3D(#5,$,$);"
+       "#9=IFCEXTRUDEDAREASOLID(#3,#8,#4,0.2);",
+       {0, 0, 1}, 3.1, 10},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(felles + t.solid), 9, n, 0);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.solid;
+    EXPECT_NEAR(std::abs(prikk_for_test(h->normal, t.normal)), 1, 1e-9) << t.solid;
+    EXPECT_NEAR(h->z_snitt, t.z_snitt, 1e-9) << t.solid;
+    EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.solid;
+  }
+  // The turned rectangle's long sides face x: 4 m along y, 0.2 m high.
+  Nett n;
+  les_element(data(felles + "#7=IFCDIRECTION((0.,1.));#2=IFCAXIS2PLACEMENT2D(#1,#7);"
+                            "#9=IFCEXTRUDEDAREASOLID(#3,$,#4,0.2);"),
+              9, n, 0);
+  double ymin = 1e9, ymax = -1e9;
+  for (const auto& p : n.punkter) ymin = std::min(ymin, p[1]), ymax = std::max(ymax, p[1]);
+  EXPECT_NEAR(ymax - ymin, 4, 1e-12);
 }
 
 TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
