@@ -461,7 +461,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       orientering = std::fmod(std::atan2(hx, hy) * 180 / M_PI - t.nord_vinkel, 360.0);
       if (orientering < 0) orientering += 360;
       if (orientering >= 360) orientering -= 360;
-      if (std::isnan(orientering)) orientering = 0;
+      if (std::isnan(orientering) || orientering == 0) orientering = 0;  // never "-0"
     }
     if (d.slag == Slag::vegg) vegg_orientering[d.id] = orientering;
     if (!(d.areal > 0.05)) {

@@ -395,6 +395,20 @@ TEST(Ifc, VindusarealTrekkesFraStoreVegger) {
   EXPECT_NEAR(v[2].areal, 2.1, 1e-9);
 }
 
+TEST(Ifc, NordSkrivesSomNullUtenFortegn) {
+  // Turning a face outward negates its normal; a zero east component must not become
+  // "-0.0" in the description.
+  IfcModell m;
+  std::vector<uint64_t> vegger;
+  for (double retning : {0.0, 90.0, 180.0, 270.0}) vegger.push_back(m.vegg("Yttervegg", retning, 4, 2.5, std::nullopt));
+  m.egenskaper(vegger, {ute});
+  for (std::size_t i = 0; i < vegger.size(); ++i) m.vindu("", vegger[i], 1, 1, "IFCWINDOW", double(i));
+  const Resultat r = importer(m);
+  ASSERT_EQ(r.bygning.vindu.size(), 4u);
+  for (const auto& v : r.bygning.vindu) EXPECT_FALSE(std::signbit(v.orientering)) << v.navn;
+  for (const auto& f : r.bygning.flate) EXPECT_FALSE(std::signbit(f.orientering)) << f.navn;
+}
+
 TEST(Ifc, VinduIInnervegg) {
   IfcModell m;
   const auto inne = m.vegg("Innervegg", 90, 4, 2.5, std::nullopt);
