@@ -379,6 +379,20 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     deler.push_back(std::move(d));
   }
 
+  // An element made of other elements (Revit's IfcRoof of slabs) is carried by its parts;
+  // read as well, its own body would count the same roof twice.
+  std::unordered_set<uint64_t> helheter;
+  for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
+    const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
+    const step::Liste* deler_l = hel && del_pos.count(*hel) ? rel->liste(5) : nullptr;
+    if (!deler_l) continue;
+    for (const auto& d : *deler_l)
+      if (const auto did = step::ref(d); did && *did != *hel && del_pos.count(*did)) {
+        helheter.insert(*hel);
+        break;
+      }
+  }
+
   // 3. Duplicates: same name, position and area.
   std::unordered_map<uint64_t, uint64_t> duplikat_av;
   {
@@ -464,6 +478,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       if (std::isnan(orientering) || orientering == 0) orientering = 0;  // never "-0"
     }
     if (d.slag == Slag::vegg) vegg_orientering[d.id] = orientering;
+    if (helheter.count(d.id)) continue;
     if (!(d.areal > 0.05)) {
       ++ut.uten_areal;
       continue;

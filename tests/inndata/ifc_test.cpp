@@ -453,6 +453,10 @@ TEST(Ifc, DelerAvEtElementLiggerIDetsEtasje) {
   m.i_etasje(et, {tak});
   m.legg(fmt::format("IFCRELAGGREGATES('a',$,$,$,#{},(#{},#{},#{}))", tak, sammensatt, egen, plate));
   const Resultat r = importer(m);
+  // The roofs are carried by their slabs: no surface of their own, and not reported as
+  // parts without geometry.
+  EXPECT_EQ(merknad(r, "2 bygningsdeler er utelatt"), "");
+  EXPECT_EQ(r.bygning.flate.size(), 3u);
   EXPECT_EQ(flate(r.bygning.flate, "Takplate")->kommentar, "Loft, importert fra IFC");
   EXPECT_EQ(flate(r.bygning.flate, "Takplate dyp")->kommentar, "Loft, importert fra IFC");
   EXPECT_EQ(flate(r.bygning.flate, "Takplate egen")->kommentar, "Plan 2, importert fra IFC");
