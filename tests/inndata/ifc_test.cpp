@@ -462,6 +462,32 @@ TEST(Ifc, DelerAvEtElementLiggerIDetsEtasje) {
   EXPECT_EQ(flate(r.bygning.flate, "Takplate egen")->kommentar, "Plan 2, importert fra IFC");
 }
 
+TEST(Ifc, GlassfasadeAvPaneler) {
+  // A curtain wall as Revit writes it: no body, two 2 × 3 m glass plates placed on their own,
+  // side by side along the wall, facing east; the plates' axes turned like the wall's or not.
+  for (const bool som_veggen : {true, false}) {
+    IfcModell m;
+    const auto vest = m.vegg("Vest", 270, 4, 3, std::nullopt);
+    const auto fasade = m.legg(fmt::format("IFCCURTAINWALL('c',$,'Glassfasade',$,$,#{},$,$)",
+                                           m.plassering(5, 0, 0, 0, -1)));
+    std::string plater;
+    for (double y : {1.0, -1.0}) {
+      const auto form = som_veggen ? m.boks(2, 0.02, 3) : m.boks(0.02, 2, 3);
+      const auto pl = som_veggen ? m.plassering(5, y, 0, 0, -1) : m.plassering(5, y, 0);
+      plater += (plater.empty() ? "#" : ",#") +
+                std::to_string(m.legg(fmt::format("IFCPLATE('p',$,'Glass',$,$,#{},#{},$)", pl, form)));
+    }
+    m.legg(fmt::format("IFCRELAGGREGATES('a',$,$,$,#{},({}))", fasade, plater));
+    m.egenskaper({vest, fasade}, {ute});
+    const Resultat r = importer(m);
+    const auto* f = flate(r.bygning.flate, "Glassfasade, øst");
+    ASSERT_TRUE(f) << som_veggen;
+    EXPECT_NEAR(f->areal, 12, 1e-9);
+    EXPECT_NEAR(f->orientering, 90, 1e-9);
+    EXPECT_EQ(merknad(r, "1 bygningsdeler er utelatt"), "");
+  }
+}
+
 TEST(Ifc, DupliserteVeggerIToEtasjer) {
   IfcModell m;
   const auto e1 = m.etasje("1. etasje", 0);
