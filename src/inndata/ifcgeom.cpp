@@ -51,9 +51,88 @@ Punkt punkt(const Fil& fil, uint64_t id) {
   return {tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
 }
 
+// Triangles (as positions in `p`) covering a simple polygon. A fan from the first corner
+// is right only when that corner sees every other one; for a concave outline (an L-shaped
+// slab) its triangles would overlap and count area twice, so those are cut ear by ear.
+// Very large concave outlines keep the fan, which bounds the work.
+std::vector<std::array<std::size_t, 3>> trianguler(const std::vector<std::array<double, 2>>& p) {
+  std::vector<std::array<std::size_t, 3>> ut;
+  const std::size_t n = p.size();
+  if (n < 3) return ut;
+  const auto kryss2 = [&](std::size_t a, std::size_t b, std::size_t c) {
+    return (p[b][0] - p[a][0]) * (p[c][1] - p[a][1]) - (p[b][1] - p[a][1]) * (p[c][0] - p[a][0]);
+  };
+  double areal = 0;
+  for (std::size_t i = 0; i < n; ++i) areal += kryss2(0, i, (i + 1) % n);
+  const double fortegn = areal < 0 ? -1 : 1;
+  bool konveks = true;
+  for (std::size_t i = 0; i < n && konveks; ++i)
+    if (fortegn * kryss2(i, (i + 1) % n, (i + 2) % n) < 0) konveks = false;
+  const auto vifte = [&](const std::vector<std::size_t>& r) {
+    for (std::size_t m = 1; m + 1 < r.size(); ++m) ut.push_back({r[0], r[m], r[m + 1]});
+  };
+  std::vector<std::size_t> rest(n);
+  for (std::size_t i = 0; i < n; ++i) rest[i] = i;
+  if (konveks || n > 256) {
+    vifte(rest);
+    return ut;
+  }
+  const auto inni = [&](std::size_t q, std::size_t a, std::size_t b, std::size_t c) {
+    return fortegn * kryss2(a, b, q) >= 0 && fortegn * kryss2(b, c, q) >= 0 &&
+           fortegn * kryss2(c, a, q) >= 0;
+  };
+  while (rest.size() > 3) {
+    bool klippet = false;
+    const std::size_t m = rest.size();
+    for (std::size_t i = 0; i < m && !klippet; ++i) {
+      const std::size_t a = rest[(i + m - 1) % m], b = rest[i], c = rest[(i + 1) % m];
+      if (fortegn * kryss2(a, b, c) <= 0) continue;  // reflex or flat corner
+      bool tomt = true;
+      for (std::size_t q : rest)
+        if (q != a && q != b && q != c && p[q] != p[a] && p[q] != p[b] && p[q] != p[c] &&
+            inni(q, a, b, c)) {
+          tomt = false;
+          break;
+        }
+      if (!tomt) continue;
+      ut.push_back({a, b, c});
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+      klippet = true;
+    }
+    if (!klippet) break;  // degenerate outline: the fan takes the rest
+  }
+  vifte(rest);
+  return ut;
+}
+
+// Triangulates a planar loop of mesh points (indices into nett.punkter), seen along the
+// axis its normal points most along.
 void vifte(Nett& nett, const std::vector<std::size_t>& idx) {
-  for (std::size_t m = 1; m + 1 < idx.size(); ++m)
-    nett.trekanter.push_back({idx[0], idx[m], idx[m + 1]});
+  if (idx.size() < 3) return;
+  if (std::any_of(idx.begin(), idx.end(), [&](std::size_t i) { return i >= nett.punkter.size(); })) {
+    for (std::size_t m = 1; m + 1 < idx.size(); ++m)
+      nett.trekanter.push_back({idx[0], idx[m], idx[m + 1]});
+    return;
+  }
+  Punkt n{0, 0, 0};
+  for (std::size_t i = 0; i < idx.size(); ++i) {
+    const Punkt& a = nett.punkter[idx[i]];
+    const Punkt& b = nett.punkter[idx[(i + 1) % idx.size()]];
+    n = {n[0] + (a[1] - b[1]) * (a[2] + b[2]), n[1] + (a[2] - b[2]) * (a[0] + b[0]),
+         n[2] + (a[0] - b[0]) * (a[1] + b[1])};
+  }
+  const int akse = std::abs(n[0]) >= std::abs(n[1]) && std::abs(n[0]) >= std::abs(n[2]) ? 0
+                   : std::abs(n[1]) >= std::abs(n[2])                                   ? 1
+                                                                                        : 2;
+  std::vector<std::array<double, 2>> p;
+  p.reserve(idx.size());
+  for (std::size_t i : idx) {
+    const Punkt& q = nett.punkter[i];
+    p.push_back(akse == 0 ? std::array<double, 2>{q[1], q[2]}
+                : akse == 1 ? std::array<double, 2>{q[2], q[0]}
+                            : std::array<double, 2>{q[0], q[1]});
+  }
+  for (const auto& t : trianguler(p)) nett.trekanter.push_back({idx[t[0]], idx[t[1]], idx[t[2]]});
 }
 
 }  // namespace
@@ -431,9 +510,9 @@ void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
   for (const auto& p : pkt) nett.punkter.push_back({p[0], p[1], 0});
   for (const auto& p : pkt)
     nett.punkter.push_back({p[0] + forskyvning[0], p[1] + forskyvning[1], forskyvning[2]});
-  for (std::size_t m = 1; m + 1 < n; ++m) nett.trekanter.push_back({base, base + m, base + m + 1});
-  for (std::size_t m = 1; m + 1 < n; ++m)
-    nett.trekanter.push_back({base + n, base + n + m, base + n + m + 1});
+  const auto lokk = trianguler(pkt);
+  for (const auto& t : lokk) nett.trekanter.push_back({base + t[0], base + t[1], base + t[2]});
+  for (const auto& t : lokk) nett.trekanter.push_back({base + n + t[0], base + n + t[1], base + n + t[2]});
   for (std::size_t m = 1; m <= n; ++m) {
     const std::size_t k = m == n ? 0 : m;
     nett.trekanter.push_back({base + m - 1, base + k, base + n + k});

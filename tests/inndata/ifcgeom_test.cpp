@@ -283,5 +283,39 @@ TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
   }
 }
 
+TEST(Ifcgeom, KonkaveOmrissTellesEnGang) {
+  // An L of 6 m² whose outline starts at the inner corner's neighbour: a fan from there
+  // would cover 12 m².
+  const std::string l2d =
+      "#1=IFCCARTESIANPOINT((4.,1.));#2=IFCCARTESIANPOINT((1.,1.));#3=IFCCARTESIANPOINT((1.,3.));"
+      "#4=IFCCARTESIANPOINT((0.,3.));#5=IFCCARTESIANPOINT((0.,0.));#6=IFCCARTESIANPOINT((4.,0.));";
+  const std::string l3d =
+      "#1=IFCCARTESIANPOINT((4.,0.,1.));#2=IFCCARTESIANPOINT((1.,0.,1.));#3=IFCCARTESIANPOINT((1.,0.,3.));"
+      "#4=IFCCARTESIANPOINT((0.,0.,3.));#5=IFCCARTESIANPOINT((0.,0.,0.));#6=IFCCARTESIANPOINT((4.,0.,0.));";
+  const struct {
+    std::string modell;
+    uint64_t element;
+  } tilfeller[] = {
+      {l2d + "#7=IFCPOLYLINE((#1,#2,#3,#4,#5,#6,#1));#8=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#7);"
+             "#9=IFCDIRECTION((0.,0.,1.));#10=IFCEXTRUDEDAREASOLID(#8,$,#9,0.1);",
+       10},
+      {l3d + "#7=IFCPOLYLOOP((#1,#2,#3,#4,#5,#6));#8=IFCFACEOUTERBOUND(#7,.T.);#9=IFCFACE((#8));"
+             "#11=IFCCLOSEDSHELL((#9));#10=IFCFACETEDBREP(#11);",
+       10},
+      {"#1=IFCCARTESIANPOINTLIST3D(((4.,0.,1.),(1.,0.,1.),(1.,0.,3.),(0.,0.,3.),(0.,0.,0.),(4.,0.,0.)));"
+       "#2=IFCINDEXEDPOLYGONALFACE((1,2,3,4,5,6));#10=IFCPOLYGONALFACESET(#1,.T.,(#2),$);",
+       10},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(t.modell), t.element, n, 0);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.modell;
+    // The extrusion's two caps are halved to one side; a single face counts half.
+    const double forventet = t.modell.find("EXTRUDED") != std::string::npos ? 6 : 3;
+    EXPECT_NEAR(h->areal, forventet, 1e-9) << t.modell;
+  }
+}
+
 }  // namespace
 }  // namespace lumo::inndata::ifcgeom
