@@ -315,6 +315,23 @@ std::vector<uint64_t> lokkepunkter(const Fil& fil, const Entitet& grense) {
   const Entitet* lokke = lid ? fil.hent(*lid) : nullptr;
   const step::Liste* punkter = lokke ? lokke->liste(0) : nullptr;
   if (!punkter) return ut;
+  if (lokke->typ == "IFCEDGELOOP") {
+    // IFC4's advanced faces: a loop of oriented edges; each contributes the point of the
+    // vertex it starts from (a curved edge is followed only through its ends).
+    for (const auto& k : *punkter) {
+      const auto kid = step::ref(k);
+      const Entitet* orientert = kid ? fil.hent(*kid) : nullptr;
+      const auto eid = orientert ? orientert->ref(2) : std::nullopt;
+      const Entitet* kant = eid ? fil.hent(*eid) : nullptr;
+      if (!kant) continue;
+      const std::string* retning = orientert->tekst_eller_enum(3);
+      const auto vid = kant->ref(retning && *retning == "F" ? 1 : 0);
+      const Entitet* hjorne = vid ? fil.hent(*vid) : nullptr;
+      const auto pid = hjorne ? hjorne->ref(0) : std::nullopt;
+      if (pid && fil.hent(*pid)) ut.push_back(*pid);
+    }
+    return ut;
+  }
   for (const auto& p : *punkter)
     if (const auto pid = step::ref(p); pid && fil.hent(*pid)) ut.push_back(*pid);
   return ut;

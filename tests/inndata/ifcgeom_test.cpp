@@ -148,6 +148,26 @@ TEST(Ifcgeom, PnIndeksOgBrepMedHulrom) {
   EXPECT_EQ(n.trekanter.size(), 1u);
 }
 
+TEST(Ifcgeom, AvansertBrepMedKantlokker) {
+  // A 2 × 3 planar advanced face bounded by an edge loop; one edge is used reversed.
+  const std::string modell =
+      "#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((2.,0.,0.));#3=IFCCARTESIANPOINT((2.,3.,0.));"
+      "#4=IFCCARTESIANPOINT((0.,3.,0.));#11=IFCVERTEXPOINT(#1);#12=IFCVERTEXPOINT(#2);#13=IFCVERTEXPOINT(#3);"
+      "#14=IFCVERTEXPOINT(#4);#21=IFCEDGECURVE(#11,#12,$,.T.);#22=IFCEDGECURVE(#12,#13,$,.T.);"
+      "#23=IFCEDGECURVE(#14,#13,$,.T.);#24=IFCEDGECURVE(#14,#11,$,.T.);"
+      "#31=IFCORIENTEDEDGE(*,*,#21,.T.);#32=IFCORIENTEDEDGE(*,*,#22,.T.);#33=IFCORIENTEDEDGE(*,*,#23,.F.);"
+      "#34=IFCORIENTEDEDGE(*,*,#24,.T.);#40=IFCEDGELOOP((#31,#32,#33,#34));#41=IFCFACEOUTERBOUND(#40,.T.);"
+      "#42=IFCADVANCEDFACE((#41),$,.T.);#43=IFCCLOSEDSHELL((#42));#44=IFCADVANCEDBREP(#43);";
+  Nett n;
+  les_element(data(modell), 44, n, 0);
+  ASSERT_EQ(n.punkter.size(), 4u);
+  EXPECT_EQ(n.punkter[2], (Punkt{2, 3, 0}));
+  EXPECT_EQ(n.punkter[3], (Punkt{0, 3, 0}));
+  const auto h = n.hovedflate(1);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h->areal * 2, 6, 1e-12);
+}
+
 TEST(Ifcgeom, TrekantnettMedIndeksNullOgForStorIndeks) {
   const step::Fil f = data(
       "#1=IFCCARTESIANPOINTLIST3D(((0.,0.,0.),(2.,0.,0.),(0.,2.,0.)));"
