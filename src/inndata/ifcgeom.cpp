@@ -240,6 +240,12 @@ void les_element(const Fil& fil, uint64_t id, Nett& nett, int dybde) {
   } else if (typ == "IFCBOOLEANRESULT" || typ == "IFCBOOLEANCLIPPINGRESULT") {
     if (e->antall() >= 2 && dybde < 8)
       if (const auto forste = e->ref(1)) les_element(fil, *forste, nett, dybde + 1);
+  } else if (typ == "IFCSHELLBASEDSURFACEMODEL" || typ == "IFCFACEBASEDSURFACEMODEL") {
+    // Surface models (SketchUp and others write bodies so): a list of shells or face sets,
+    // each a list of faces like a Brep's shell.
+    if (const step::Liste* skall = e->liste(0))
+      for (const auto& sk : *skall)
+        if (const auto r = step::ref(sk)) les_skall(fil, *r, nett);
   } else if (typ == "IFCTRIANGULATEDFACESET") {
     les_trekantnett(fil, *e, nett);
   } else if (typ == "IFCPOLYGONALFACESET") {

@@ -146,6 +146,16 @@ TEST(Ifcgeom, PnIndeksOgBrepMedHulrom) {
                    "#6=IFCFACE((#5));#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREPWITHVOIDS(#7,(#9));"),
                8, n, 0);
   EXPECT_EQ(n.trekanter.size(), 1u);
+  // Surface models hold shells (or connected face sets) like a Brep's.
+  for (const char* modell : {"#8=IFCSHELLBASEDSURFACEMODEL((#7));", "#8=IFCFACEBASEDSURFACEMODEL((#7));"}) {
+    Nett s;
+    les_element(data(std::string("#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));"
+                                 "#3=IFCCARTESIANPOINT((1.,1.,0.));#4=IFCPOLYLOOP((#1,#2,#3));"
+                                 "#5=IFCFACEOUTERBOUND(#4,.T.);#6=IFCFACE((#5));#7=IFCOPENSHELL((#6));") +
+                     modell),
+                 8, s, 0);
+    EXPECT_EQ(s.trekanter.size(), 1u) << modell;
+  }
 }
 
 TEST(Ifcgeom, AvansertBrepMedKantlokker) {
