@@ -425,6 +425,27 @@ void indekserte_punkter(const Fil& fil, const Entitet& kurve,
 
 }  // namespace
 
+namespace {
+
+// The 2D points of a profile's curve: a polyline or an indexed poly-curve.
+void kurvepunkter(const Fil& fil, uint64_t id, std::vector<std::array<double, 2>>& ut) {
+  const Entitet* kurve = fil.hent(id);
+  if (!kurve) return;
+  if (kurve->typ == "IFCPOLYLINE") {
+    const step::Liste* l = kurve->liste(0);
+    if (!l) return;
+    for (const auto& a : *l)
+      if (const auto pid = step::ref(a)) {
+        const Punkt q = punkt(fil, *pid);
+        ut.push_back({q[0], q[1]});
+      }
+  } else if (kurve->typ == "IFCINDEXEDPOLYCURVE") {
+    indekserte_punkter(fil, *kurve, ut);
+  }
+}
+
+}  // namespace
+
 std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil) {
   std::vector<std::array<double, 2>> ut;
   const Entitet* p = fil.hent(profil);
@@ -452,24 +473,134 @@ std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil
   }
   if (p->typ == "IFCARBITRARYCLOSEDPROFILEDEF" || p->typ == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
     if (p->antall() < 3) return ut;
-    const auto kurve_id = p->ref(2);
-    const Entitet* kurve = kurve_id ? fil.hent(*kurve_id) : nullptr;
-    if (!kurve) return ut;
-    if (kurve->typ == "IFCPOLYLINE") {
-      const step::Liste* l = kurve->liste(0);
-      if (!l) return ut;
-      for (const auto& a : *l)
-        if (const auto id = step::ref(a)) {
-          const Punkt q = punkt(fil, *id);
-          ut.push_back({q[0], q[1]});
-        }
-    } else if (kurve->typ == "IFCINDEXEDPOLYCURVE") {
-      indekserte_punkter(fil, *kurve, ut);
-    }
+    if (const auto kurve_id = p->ref(2)) kurvepunkter(fil, *kurve_id, ut);
     if (ut.size() < 3) ut.clear();
   }
   return ut;
 }
+
+namespace {
+
+// The inner curves (holes) of an IFCARBITRARYPROFILEDEFWITHVOIDS.
+std::vector<std::vector<std::array<double, 2>>> profilhull(const Fil& fil, uint64_t profil) {
+  std::vector<std::vector<std::array<double, 2>>> ut;
+  const Entitet* p = fil.hent(profil);
+  if (!p || p->typ != "IFCARBITRARYPROFILEDEFWITHVOIDS") return ut;
+  const step::Liste* indre = p->liste(3);
+  if (!indre) return ut;
+  for (const auto& k : *indre)
+    if (const auto id = step::ref(k)) {
+      std::vector<std::array<double, 2>> hull;
+      kurvepunkter(fil, *id, hull);
+      if (hull.size() >= 3) ut.push_back(std::move(hull));
+    }
+  return ut;
+}
+
+double signert_areal(const std::vector<std::array<double, 2>>& p, const std::vector<std::size_t>& r) {
+  double a = 0;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const auto &u = p[r[i]], &v = p[r[(i + 1) % r.size()]];
+    a += u[0] * v[1] - v[0] * u[1];
+  }
+  return a / 2;
+}
+
+// Whether segments ab and cd cross at a point inside both (touching ends do not count).
+bool krysser(const std::array<double, 2>& a, const std::array<double, 2>& b,
+             const std::array<double, 2>& c, const std::array<double, 2>& d) {
+  const auto o = [](const std::array<double, 2>& p, const std::array<double, 2>& q,
+                    const std::array<double, 2>& r) {
+    const double v = (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    return v > 1e-12 ? 1 : v < -1e-12 ? -1 : 0;
+  };
+  if (a == c || a == d || b == c || b == d) return false;
+  const int o1 = o(a, b, c), o2 = o(a, b, d), o3 = o(c, d, a), o4 = o(c, d, b);
+  return o1 * o2 < 0 && o3 * o4 < 0;
+}
+
+// The cap of a profile with holes: each hole is joined to the outline by a bridge from its
+// rightmost corner to the nearest outline corner it sees, and the joined outline is cut
+// ear by ear. `p` holds the outline's points followed by every hole's; the triangles index it.
+std::vector<std::array<std::size_t, 3>> lokk_med_hull(const std::vector<std::array<double, 2>>& p,
+                                                       std::size_t n_ytre,
+                                                       const std::vector<std::size_t>& hullstart) {
+  const auto ring = [&](std::size_t fra, std::size_t til) {
+    std::vector<std::size_t> r;
+    for (std::size_t i = fra; i < til; ++i) r.push_back(i);
+    while (r.size() > 1 && p[r.back()] == p[r.front()]) r.pop_back();  // closing repeat
+    return r;
+  };
+  std::vector<std::size_t> poly = ring(0, n_ytre);
+  if (signert_areal(p, poly) < 0) std::reverse(poly.begin(), poly.end());
+  std::vector<std::vector<std::size_t>> hull;
+  for (std::size_t h = 0; h < hullstart.size(); ++h) {
+    auto r = ring(hullstart[h], h + 1 < hullstart.size() ? hullstart[h + 1] : p.size());
+    if (r.size() < 3) continue;
+    if (signert_areal(p, r) > 0) std::reverse(r.begin(), r.end());
+    hull.push_back(std::move(r));
+  }
+  const auto hoyre = [&](const std::vector<std::size_t>& r) {
+    return *std::max_element(r.begin(), r.end(), [&](std::size_t a, std::size_t b) { return p[a][0] < p[b][0]; });
+  };
+  std::sort(hull.begin(), hull.end(), [&](const auto& a, const auto& b) { return p[hoyre(a)][0] > p[hoyre(b)][0]; });
+  for (std::size_t h = 0; h < hull.size(); ++h) {
+    const auto& r = hull[h];
+    const std::size_t mi = static_cast<std::size_t>(std::find(r.begin(), r.end(), hoyre(r)) - r.begin());
+    const auto& m = p[r[mi]];
+    const auto fri = [&](std::size_t v) {
+      const auto& w = p[v];
+      // The bridge must not run through the hole itself (its midpoint outside the hole) ...
+      const std::array<double, 2> midt{(m[0] + w[0]) / 2, (m[1] + w[1]) / 2};
+      bool inne = false;
+      for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+        const auto &a = p[r[i]], &b = p[r[j]];
+        if ((a[1] > midt[1]) != (b[1] > midt[1]) &&
+            midt[0] < (b[0] - a[0]) * (midt[1] - a[1]) / (b[1] - a[1]) + a[0])
+          inne = !inne;
+      }
+      if (inne) return false;
+      // ... nor cross an edge or pass through a corner.
+      const auto sjekk = [&](const std::vector<std::size_t>& k) {
+        for (std::size_t i = 0; i < k.size(); ++i) {
+          const auto& q = p[k[i]];
+          if (krysser(m, w, q, p[k[(i + 1) % k.size()]])) return false;
+          const double x = (w[0] - m[0]) * (q[1] - m[1]) - (w[1] - m[1]) * (q[0] - m[0]);
+          const double t = (q[0] - m[0]) * (w[0] - m[0]) + (q[1] - m[1]) * (w[1] - m[1]);
+          const double l2 = (w[0] - m[0]) * (w[0] - m[0]) + (w[1] - m[1]) * (w[1] - m[1]);
+          if (q != m && q != w && std::abs(x) <= 1e-12 * std::max(1.0, l2) && t > 0 && t < l2)
+            return false;
+        }
+        return true;
+      };
+      if (!sjekk(poly)) return false;
+      for (std::size_t g = h; g < hull.size(); ++g)
+        if (!sjekk(hull[g])) return false;
+      return true;
+    };
+    std::vector<std::size_t> kandidater(poly.size());
+    for (std::size_t i = 0; i < poly.size(); ++i) kandidater[i] = i;
+    const auto avstand = [&](std::size_t i) {
+      return std::hypot(p[poly[i]][0] - m[0], p[poly[i]][1] - m[1]);
+    };
+    std::stable_sort(kandidater.begin(), kandidater.end(),
+                     [&](std::size_t a, std::size_t b) { return avstand(a) < avstand(b); });
+    const auto bro = std::find_if(kandidater.begin(), kandidater.end(), [&](std::size_t i) { return fri(poly[i]); });
+    if (bro == kandidater.end()) continue;  // no bridge found: the hole is left in
+    std::vector<std::size_t> ny(poly.begin(), poly.begin() + static_cast<std::ptrdiff_t>(*bro) + 1);
+    for (std::size_t k = 0; k <= r.size(); ++k) ny.push_back(r[(mi + k) % r.size()]);
+    ny.insert(ny.end(), poly.begin() + static_cast<std::ptrdiff_t>(*bro), poly.end());
+    poly = std::move(ny);
+  }
+  std::vector<std::array<double, 2>> q;
+  q.reserve(poly.size());
+  for (std::size_t i : poly) q.push_back(p[i]);
+  std::vector<std::array<std::size_t, 3>> ut;
+  for (const auto& t : trianguler(q)) ut.push_back({poly[t[0]], poly[t[1]], poly[t[2]]});
+  return ut;
+}
+
+}  // namespace
 
 namespace {
 
@@ -513,8 +644,21 @@ void plasser(const Fil& fil, uint64_t id, Nett& nett, std::size_t fra) {
 void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
   const auto profil = e.ref(0);
   if (!profil) return;
-  const auto pkt = profilpunkter(fil, *profil);
+  auto pkt = profilpunkter(fil, *profil);
   if (pkt.empty()) return;
+  // Holes in the profile (a slab's stair opening) are cut out of the two caps; their sides
+  // are left out, being inner faces.
+  const std::size_t n = pkt.size();
+  std::vector<std::size_t> hullstart;
+  for (auto& h : profilhull(fil, *profil)) {
+    hullstart.push_back(pkt.size());
+    pkt.insert(pkt.end(), h.begin(), h.end());
+  }
+  if (pkt.size() > 256) {  // bounds the bridging work; such holes stay in
+    pkt.resize(n);
+    hullstart.clear();
+  }
+  const std::size_t alle = pkt.size();
   const double d = e.antall() >= 4 ? e.tall(3).value_or(0) : 0;
   Punkt forskyvning{0, 0, 0};
   if (e.antall() >= 3) {
@@ -529,17 +673,17 @@ void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
     }
   }
   const std::size_t base = nett.punkter.size();
-  const std::size_t n = pkt.size();
   for (const auto& p : pkt) nett.punkter.push_back({p[0], p[1], 0});
   for (const auto& p : pkt)
     nett.punkter.push_back({p[0] + forskyvning[0], p[1] + forskyvning[1], forskyvning[2]});
-  const auto lokk = trianguler(pkt);
+  const auto lokk = hullstart.empty() ? trianguler(pkt) : lokk_med_hull(pkt, n, hullstart);
   for (const auto& t : lokk) nett.trekanter.push_back({base + t[0], base + t[1], base + t[2]});
-  for (const auto& t : lokk) nett.trekanter.push_back({base + n + t[0], base + n + t[1], base + n + t[2]});
+  for (const auto& t : lokk)
+    nett.trekanter.push_back({base + alle + t[0], base + alle + t[1], base + alle + t[2]});
   for (std::size_t m = 1; m <= n; ++m) {
     const std::size_t k = m == n ? 0 : m;
-    nett.trekanter.push_back({base + m - 1, base + k, base + n + k});
-    nett.trekanter.push_back({base + m - 1, base + n + k, base + n + m - 1});
+    nett.trekanter.push_back({base + m - 1, base + k, base + alle + k});
+    nett.trekanter.push_back({base + m - 1, base + alle + k, base + alle + m - 1});
   }
   // The solid's Position: exporters tilt it for sloped roofs and for walls drawn as an
   // elevation extruded through their thickness, so the faces turn with it.

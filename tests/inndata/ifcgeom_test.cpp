@@ -347,5 +347,33 @@ TEST(Ifcgeom, KonkaveOmrissTellesEnGang) {
   }
 }
 
+TEST(Ifcgeom, HullIProfilTrekkesFra) {
+  // A 10 × 10 slab, 0.2 thick, with holes of 2 × 2 and 1 × 3 (written in either direction).
+  const std::string felles =
+      "#1=IFCCARTESIANPOINT((0.,0.));#2=IFCCARTESIANPOINT((10.,0.));#3=IFCCARTESIANPOINT((10.,10.));"
+      "#4=IFCCARTESIANPOINT((0.,10.));#5=IFCPOLYLINE((#1,#2,#3,#4,#1));"
+      "#11=IFCCARTESIANPOINT((2.,2.));#12=IFCCARTESIANPOINT((4.,2.));#13=IFCCARTESIANPOINT((4.,4.));"
+      "#14=IFCCARTESIANPOINT((2.,4.));#15=IFCPOLYLINE((#11,#12,#13,#14,#11));"
+      "#21=IFCCARTESIANPOINTLIST2D(((6.,5.),(6.,8.),(7.,8.),(7.,5.)));#25=IFCINDEXEDPOLYCURVE(#21,$,.F.);"
+      "#9=IFCDIRECTION((0.,0.,1.));#10=IFCEXTRUDEDAREASOLID(#8,$,#9,0.2);";
+  const struct {
+    const char* profil;
+    double areal;
+  } tilfeller[] = {
+      {"#8=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#5);", 100},
+      {"#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,(#15));", 96},
+      {"#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,(#15,#25));", 93},
+      {"#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,());", 100},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(felles + t.profil), 10, n, 0);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.profil;
+    EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.profil;
+    EXPECT_NEAR(std::abs(h->normal[2]), 1, 1e-12) << t.profil;
+  }
+}
+
 }  // namespace
 }  // namespace lumo::inndata::ifcgeom
