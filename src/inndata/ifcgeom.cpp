@@ -543,7 +543,8 @@ std::vector<std::array<std::size_t, 3>> lokk_med_hull(const std::vector<std::arr
   const auto hoyre = [&](const std::vector<std::size_t>& r) {
     return *std::max_element(r.begin(), r.end(), [&](std::size_t a, std::size_t b) { return p[a][0] < p[b][0]; });
   };
-  std::sort(hull.begin(), hull.end(), [&](const auto& a, const auto& b) { return p[hoyre(a)][0] > p[hoyre(b)][0]; });
+  // Stable: a garbled file may hold NaN coordinates, which no ordering can sort.
+  std::stable_sort(hull.begin(), hull.end(), [&](const auto& a, const auto& b) { return p[hoyre(a)][0] > p[hoyre(b)][0]; });
   for (std::size_t h = 0; h < hull.size(); ++h) {
     const auto& r = hull[h];
     const std::size_t mi = static_cast<std::size_t>(std::find(r.begin(), r.end(), hoyre(r)) - r.begin());

@@ -373,6 +373,13 @@ TEST(Ifcgeom, HullIProfilTrekkesFra) {
     EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.profil;
     EXPECT_NEAR(std::abs(h->normal[2]), 1, 1e-12) << t.profil;
   }
+  // Garbled coordinates in the holes must not upset the ordering of the holes.
+  Nett n;
+  les_element(data(felles + "#31=IFCCARTESIANPOINT((NaN,1.));#32=IFCCARTESIANPOINT((8.,1.));"
+                            "#33=IFCCARTESIANPOINT((nan,nan));#35=IFCPOLYLINE((#31,#32,#33,#31));"
+                            "#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,(#35,#15,#35,#25,#35));"),
+               10, n, 0);
+  EXPECT_FALSE(n.trekanter.empty());
 }
 
 }  // namespace
