@@ -253,12 +253,12 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   b.bygning.antall_boenheter = 1;
   b.bygning.kategori = kategori(inn.bygningstype);
 
-  // Lengths are read as metres whatever the file says; say so when it says otherwise.
+  // The geometry is read as metres whatever the file says; say so when it says otherwise.
   if (inn.lengdeenhet && *inn.lengdeenhet != "Meters")
     merk.push_back(fmt::format(
-        "gbXML-filen oppgir lengder i «{}» (lengthUnit). lumo regner ikke om enheter, men leser "
+        "gbXML-filen oppgir lengder i «{}» (lengthUnit). lumo regner ikke om geometrien, men leser "
         "lengder som meter, arealer som m² og volumer som m³: kontroller arealene, volumene og "
-        "U-verdiene.",
+        "verdiene som ikke oppgir sin egen enhet.",
         *inn.lengdeenhet));
   if (!(bra > 0))
     merk.push_back("gbXML-filen oppgir ikke romareal. Oppvarmet BRA er satt til 0 og må fylles inn.");
@@ -285,8 +285,11 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       v.antall = 1;
       v.orientering = asimut;
       v.helning = helning.value_or(90);
+      // Doors are opaque: exporters give them a construction instead of a window type.
       if (vt && vt->u_verdi)
         v.u_verdi = vt->u_verdi;
+      else if (const auto u = u_verdi(inn, finn(inn.konstruksjoner, a.konstruksjon)))
+        v.u_verdi = u;
       else
         merk.push_back(fmt::format("Åpningen «{}» mangler U-verdi i gbXML; verdien utledes av byggeåret.", a.id));
       if (vt) v.g_verdi = vt->g_verdi;

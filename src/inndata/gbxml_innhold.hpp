@@ -42,6 +42,7 @@ struct Maal {
 
 struct Aapning {
   std::string id, type, vindustype;  // id, openingType, windowTypeIdRef
+  std::string konstruksjon;          // constructionIdRef: doors and other opaque openings
   Maal maal;
 };
 

@@ -87,6 +87,8 @@ struct Leser {
   std::optional<RaaFlate> flate;
   std::optional<Aapning> aapning;
   std::optional<std::string> flatenavn;  // the surface's own Name
+  double si_per_enhet = 1;               // SI units per unit of the open value element
+  bool skraa_sol = false;                // the open SolarHeatGainCoeff is for oblique sun
   int plan = 0;                          // open PlanarGeometry elements
   std::vector<double> koordinater;       // of the open CartesianPoint
 
@@ -120,12 +122,33 @@ std::string attributt(const std::vector<std::pair<std::string, std::string>>& a,
   return {};
 }
 
+// SI units (m, W/(m²K), m²K/W, W/(mK), kg/m³, J/(kgK)) per unit of a value's own `unit`
+// attribute; 1 for SI units, a missing attribute and unknown units.
+double si_per(std::string_view enhet) {
+  constexpr std::pair<std::string_view, double> enheter[] = {
+      {"Millimeters", 0.001},      {"Centimeters", 0.01},           {"Kilometers", 1000},
+      {"Inches", 0.0254},          {"Feet", 0.3048},                {"Yards", 0.9144},
+      {"Miles", 1609.344},         {"BtuPerHourSquareFtF", 5.678263337}, {"HrSquareFtFPerBTU", 0.1761101838},
+      {"BtuPerHourFtF", 1.730734666}, {"WPerCmC", 100},             {"LbsPerCubicFt", 16.01846337},
+      {"BTUPerLbF", 4186.8}};
+  for (const auto& [navn, si] : enheter)
+    if (navn == enhet) return si;
+  return 1;
+}
+
+// The values of materials, constructions and window types: each carries its own unit.
+bool har_enhet(std::string_view navn) {
+  for (std::string_view n : {"Thickness", "Conductivity", "R-value", "Density", "SpecificHeat", "U-value"})
+    if (n == navn) return true;
+  return false;
+}
+
 // Elements whose attributes are read; the others' are not even collected.
 bool har_interessante_attributter(std::string_view navn) {
   for (std::string_view n : {"gbXML", "Material", "Layer", "MaterialId", "Construction", "LayerId",
-                             "WindowType", "Building", "Surface", "Opening"})
+                             "WindowType", "Building", "Surface", "Opening", "SolarHeatGainCoeff"})
     if (n == navn) return true;
-  return false;
+  return har_enhet(navn);
 }
 
 void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
@@ -136,6 +159,15 @@ void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
       if (k == "lengthUnit") inn.lengdeenhet = v;
   } else if (navn == "Material") {
     materiale.emplace(attributt(a, "id"), Materiale{});
+  } else if (har_enhet(navn)) {
+    // Each value names its own unit, whatever the file's lengthUnit: files in feet often
+    // give materials in metres, and some give a thickness in feet among SI values.
+    si_per_enhet = si_per(attributt(a, "unit"));
+  } else if (navn == "SolarHeatGainCoeff" && vindustype && forelder() == "WindowType") {
+    // Exporters list the coefficient at several angles of incidence besides the one
+    // for normal or overall incidence; only the latter is the window's g-value.
+    const std::string vinkel = attributt(a, "solarIncidentAngle");
+    skraa_sol = !vinkel.empty() && tall(vinkel).value_or(1) != 0;
   } else if (navn == "Layer") {
     lag.emplace(attributt(a, "id"), std::vector<std::string>{});
   } else if (navn == "MaterialId" && lag) {
@@ -161,6 +193,7 @@ void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
     aapning->id = attributt(a, "id");
     aapning->type = attributt(a, "openingType");
     aapning->vindustype = attributt(a, "windowTypeIdRef");
+    aapning->konstruksjon = attributt(a, "constructionIdRef");
   } else if (navn == "PlanarGeometry") {
     ++plan;
   } else if (navn == "CartesianPoint") {
@@ -171,21 +204,22 @@ void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
 void Leser::slutt(const std::string& navn) {
   const std::string_view far = forelder();
   const auto verdi = [&] { return tall(tekst).value_or(0.0); };
+  const auto si_verdi = [&] { return verdi() * si_per_enhet; };
   const auto navnetekst = [&] { return std::string(trim_xml(tekst)); };
 
   if (far == "Material" && materiale) {
     auto& m = materiale->second;
-    if (navn == "Thickness") m.tykkelse = verdi();
-    else if (navn == "Conductivity") m.ledningsevne = verdi();
-    else if (navn == "R-value") m.r_verdi = verdi();
-    else if (navn == "Density") m.tetthet = verdi();
-    else if (navn == "SpecificHeat") m.varmekapasitet = verdi();
+    if (navn == "Thickness") m.tykkelse = si_verdi();
+    else if (navn == "Conductivity") m.ledningsevne = si_verdi();
+    else if (navn == "R-value") m.r_verdi = si_verdi();
+    else if (navn == "Density") m.tetthet = si_verdi();
+    else if (navn == "SpecificHeat") m.varmekapasitet = si_verdi();
   } else if (far == "Construction" && konstruksjon) {
-    if (navn == "U-value") konstruksjon->second.u_verdi = verdi();
+    if (navn == "U-value") konstruksjon->second.u_verdi = si_verdi();
     else if (navn == "Name") konstruksjon->second.navn = navnetekst();
   } else if (far == "WindowType" && vindustype) {
-    if (navn == "U-value") vindustype->second.u_verdi = verdi();
-    else if (navn == "SolarHeatGainCoeff") vindustype->second.g_verdi = verdi();
+    if (navn == "U-value") vindustype->second.u_verdi = si_verdi();
+    else if (navn == "SolarHeatGainCoeff" && !skraa_sol) vindustype->second.g_verdi = verdi();
     else if (navn == "Name") vindustype->second.navn = navnetekst();
   } else if (far == "Space" && rom) {
     if (navn == "Area") rom->first = verdi();

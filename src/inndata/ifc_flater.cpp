@@ -350,6 +350,42 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   std::unordered_map<uint64_t, std::size_t> del_pos;
   std::unordered_set<uint64_t> med_hovedflate;
   const auto grenser = grenser_ut(fil);
+  // Panels of elements without a body of their own: a curtain wall (as Revit writes it) is
+  // only its plates and members, and its glass is what the envelope needs.
+  std::unordered_map<uint64_t, std::vector<uint64_t>> paneler;
+  for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
+    const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
+    const Entitet* he = hel ? fil.hent(*hel) : nullptr;
+    const step::Liste* l = he && slag_av(he->typ) == Slag::vegg &&
+                                   std::find(std::begin(elementtyper), std::end(elementtyper), he->typ) !=
+                                       std::end(elementtyper)
+                               ? rel->liste(5)
+                               : nullptr;
+    if (!l) continue;
+    for (const auto& d : *l)
+      if (const auto did = step::ref(d); did && fil.er(*did, "IFCPLATE")) paneler[*hel].push_back(*did);
+  }
+  // The panels' meshes moved into the element's own axes (placements turn about z only).
+  const auto panelnett = [&](const std::vector<uint64_t>& ids, const std::optional<Plassering>& hel) {
+    std::vector<ifcgeom::Nett> ut;
+    const Plassering h = hel.value_or(Plassering{});
+    for (uint64_t pid : ids) {
+      const Entitet* pe = fil.hent(pid);
+      if (!pe || pe->antall() < 7 || !pe->ref(6)) continue;
+      std::optional<Plassering> pp;
+      if (const auto r = pe->ref(5)) pp = global_plassering(fil, *r, t.skala);
+      const Plassering p = pp.value_or(Plassering{});
+      for (auto& nett : ifcgeom::netter_for_produkt(fil, *pe->ref(6))) {
+        for (auto& q : nett.punkter) {
+          const double gx = p.c * q[0] - p.s * q[1] + (p.x - h.x) / t.skala;
+          const double gy = p.s * q[0] + p.c * q[1] + (p.y - h.y) / t.skala;
+          q = {h.c * gx + h.s * gy, -h.s * gx + h.c * gy, q[2] + (p.z - h.z) / t.skala};
+        }
+        ut.push_back(std::move(nett));
+      }
+    }
+    return ut;
+  };
   for (const auto& [id, e] : kilder) {
     Del d;
     d.id = id;
@@ -361,6 +397,9 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     std::optional<ifcgeom::Hovedflate> h;
     if (e->antall() >= 7)
       if (const auto r = e->ref(6)) h = ifcgeom::samlet_hovedflate(ifcgeom::netter_for_produkt(fil, *r), t.skala);
+    if (!h)
+      if (const auto pn = paneler.find(id); pn != paneler.end())
+        h = ifcgeom::samlet_hovedflate(panelnett(pn->second, d.plassering), t.skala);
     if (h) {
       d.normal = h->normal;
       d.areal = h->areal;
@@ -377,6 +416,20 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         d.forhaandstype = *p;
     del_pos[id] = deler.size();
     deler.push_back(std::move(d));
+  }
+
+  // An element made of other elements (Revit's IfcRoof of slabs) is carried by its parts;
+  // read as well, its own body would count the same roof twice.
+  std::unordered_set<uint64_t> helheter;
+  for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
+    const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
+    const step::Liste* deler_l = hel && del_pos.count(*hel) ? rel->liste(5) : nullptr;
+    if (!deler_l) continue;
+    for (const auto& d : *deler_l)
+      if (const auto did = step::ref(d); did && *did != *hel && del_pos.count(*did)) {
+        helheter.insert(*hel);
+        break;
+      }
   }
 
   // 3. Duplicates: same name, position and area.
@@ -461,9 +514,10 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       orientering = std::fmod(std::atan2(hx, hy) * 180 / M_PI - t.nord_vinkel, 360.0);
       if (orientering < 0) orientering += 360;
       if (orientering >= 360) orientering -= 360;
-      if (std::isnan(orientering)) orientering = 0;
+      if (std::isnan(orientering) || orientering == 0) orientering = 0;  // never "-0"
     }
     if (d.slag == Slag::vegg) vegg_orientering[d.id] = orientering;
+    if (helheter.count(d.id)) continue;
     if (!(d.areal > 0.05)) {
       ++ut.uten_areal;
       continue;

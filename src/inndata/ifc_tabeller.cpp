@@ -186,6 +186,24 @@ void les_etasjer(const Fil& fil, Tabeller& t) {
     for (const auto& d : *deler)
       if (const auto did = step::ref(d)) t.del_etasje[*did] = it->second;
   }
+  // Parts of an element (the slabs of an IfcRoof, the panels of a curtain wall) lie on
+  // their whole's storey when they have none of their own; a few rounds cover nesting.
+  const auto aggregater = fil.av_type("IFCRELAGGREGATES");
+  for (int runde = 0; runde < 4; ++runde) {
+    bool endret = false;
+    for (const auto& [id, rel] : aggregater) {
+      if (rel->antall() <= 4) continue;
+      const auto hel = rel->ref(4);
+      if (!hel || t.etasje_pos.count(*hel)) continue;
+      const auto it = t.del_etasje.find(*hel);
+      const step::Liste* deler = rel->liste(5);
+      if (it == t.del_etasje.end() || !deler) continue;
+      const std::size_t et = it->second;
+      for (const auto& d : *deler)
+        if (const auto did = step::ref(d)) endret |= t.del_etasje.emplace(*did, et).second;
+    }
+    if (!endret) break;
+  }
 }
 
 }  // namespace

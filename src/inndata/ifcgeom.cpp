@@ -24,14 +24,21 @@ double tall_i(const step::Liste& l, std::size_t i) {
   return step::tall(l[i]).value_or(0);
 }
 
-// A file index (counted from 1) as a 0-based index plus `base`.
-std::size_t indeks(const step::Arg& a, std::size_t base) {
+// A file index (counted from 1) as a 0-based index.
+std::size_t nullbasert(const step::Arg& a) {
   const double v = step::tall(a).value_or(0);
   std::size_t i = 0;
   if (std::isnan(v) || v <= 0) i = 0;
   else if (v >= 18446744073709551615.0) i = std::numeric_limits<std::size_t>::max();
   else i = static_cast<std::size_t>(v);
-  i = i > 0 ? i - 1 : 0;
+  return i > 0 ? i - 1 : 0;
+}
+
+// A file index as a 0-based index plus `base`. With IFC4's PnIndex the file index points
+// into that list, which in turn points into the coordinates.
+std::size_t indeks(const step::Arg& a, std::size_t base, const step::Liste* pn = nullptr) {
+  std::size_t i = nullbasert(a);
+  if (pn) i = i < pn->size() ? nullbasert((*pn)[i]) : std::numeric_limits<std::size_t>::max();
   return i > std::numeric_limits<std::size_t>::max() - base ? std::numeric_limits<std::size_t>::max()
                                                             : i + base;
 }
@@ -44,9 +51,123 @@ Punkt punkt(const Fil& fil, uint64_t id) {
   return {tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
 }
 
+// Triangles (as positions in `p`) covering a simple polygon. A fan from the first corner
+// is right only when that corner sees every other one; for a concave outline (an L-shaped
+// slab) its triangles would overlap and count area twice, so those are cut ear by ear.
+// Very large concave outlines keep the fan, which bounds the work.
+std::vector<std::array<std::size_t, 3>> trianguler(const std::vector<std::array<double, 2>>& p) {
+  std::vector<std::array<std::size_t, 3>> ut;
+  const std::size_t n = p.size();
+  if (n < 3) return ut;
+  const auto kryss2 = [&](std::size_t a, std::size_t b, std::size_t c) {
+    return (p[b][0] - p[a][0]) * (p[c][1] - p[a][1]) - (p[b][1] - p[a][1]) * (p[c][0] - p[a][0]);
+  };
+  double areal = 0;
+  for (std::size_t i = 0; i < n; ++i) areal += kryss2(0, i, (i + 1) % n);
+  const double fortegn = areal < 0 ? -1 : 1;
+  bool konveks = true;
+  for (std::size_t i = 0; i < n && konveks; ++i)
+    if (fortegn * kryss2(i, (i + 1) % n, (i + 2) % n) < 0) konveks = false;
+  const auto vifte = [&](const std::vector<std::size_t>& r) {
+    for (std::size_t m = 1; m + 1 < r.size(); ++m) ut.push_back({r[0], r[m], r[m + 1]});
+  };
+  std::vector<std::size_t> rest(n);
+  for (std::size_t i = 0; i < n; ++i) rest[i] = i;
+  if (konveks || n > 256) {
+    vifte(rest);
+    return ut;
+  }
+  const auto inni = [&](std::size_t q, std::size_t a, std::size_t b, std::size_t c) {
+    return fortegn * kryss2(a, b, q) >= 0 && fortegn * kryss2(b, c, q) >= 0 &&
+           fortegn * kryss2(c, a, q) >= 0;
+  };
+  while (rest.size() > 3) {
+    bool klippet = false;
+    const std::size_t m = rest.size();
+    for (std::size_t i = 0; i < m && !klippet; ++i) {
+      const std::size_t a = rest[(i + m - 1) % m], b = rest[i], c = rest[(i + 1) % m];
+      if (fortegn * kryss2(a, b, c) <= 0) continue;  // reflex or flat corner
+      bool tomt = true;
+      for (std::size_t q : rest)
+        if (q != a && q != b && q != c && p[q] != p[a] && p[q] != p[b] && p[q] != p[c] &&
+            inni(q, a, b, c)) {
+          tomt = false;
+          break;
+        }
+      if (!tomt) continue;
+      ut.push_back({a, b, c});
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+      klippet = true;
+    }
+    if (!klippet) break;  // degenerate outline: the fan takes the rest
+  }
+  vifte(rest);
+  return ut;
+}
+
+// Triangulates a planar loop of mesh points (indices into nett.punkter), seen along the
+// axis its normal points most along.
 void vifte(Nett& nett, const std::vector<std::size_t>& idx) {
-  for (std::size_t m = 1; m + 1 < idx.size(); ++m)
-    nett.trekanter.push_back({idx[0], idx[m], idx[m + 1]});
+  if (idx.size() < 3) return;
+  if (std::any_of(idx.begin(), idx.end(), [&](std::size_t i) { return i >= nett.punkter.size(); })) {
+    for (std::size_t m = 1; m + 1 < idx.size(); ++m)
+      nett.trekanter.push_back({idx[0], idx[m], idx[m + 1]});
+    return;
+  }
+  Punkt n{0, 0, 0};
+  for (std::size_t i = 0; i < idx.size(); ++i) {
+    const Punkt& a = nett.punkter[idx[i]];
+    const Punkt& b = nett.punkter[idx[(i + 1) % idx.size()]];
+    n = {n[0] + (a[1] - b[1]) * (a[2] + b[2]), n[1] + (a[2] - b[2]) * (a[0] + b[0]),
+         n[2] + (a[0] - b[0]) * (a[1] + b[1])};
+  }
+  const int akse = std::abs(n[0]) >= std::abs(n[1]) && std::abs(n[0]) >= std::abs(n[2]) ? 0
+                   : std::abs(n[1]) >= std::abs(n[2])                                   ? 1
+                                                                                        : 2;
+  std::vector<std::array<double, 2>> p;
+  p.reserve(idx.size());
+  for (std::size_t i : idx) {
+    const Punkt& q = nett.punkter[i];
+    p.push_back(akse == 0 ? std::array<double, 2>{q[1], q[2]}
+                : akse == 1 ? std::array<double, 2>{q[2], q[0]}
+                            : std::array<double, 2>{q[0], q[1]});
+  }
+  for (const auto& t : trianguler(p)) nett.trekanter.push_back({idx[t[0]], idx[t[1]], idx[t[2]]});
+}
+
+}  // namespace
+
+namespace {
+
+// Metres per unit of an IFCSIUNIT with the given prefix (every SI prefix IFC names).
+double si_prefiks(const Entitet& u) {
+  const std::string* prefiks = u.antall() >= 3 ? u.tekst_eller_enum(2) : nullptr;
+  if (!prefiks) return 1;
+  static const std::pair<const char*, double> tabell[] = {
+      {"EXA", 1e18},   {"PETA", 1e15}, {"TERA", 1e12}, {"GIGA", 1e9},   {"MEGA", 1e6},
+      {"KILO", 1e3},   {"HECTO", 1e2}, {"DECA", 1e1},  {"DECI", 0.1},   {"CENTI", 0.01},
+      {"MILLI", 0.001}, {"MICRO", 1e-6}, {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15},
+      {"ATTO", 1e-18}};
+  for (const auto& [navn, verdi] : tabell)
+    if (*prefiks == navn) return verdi;
+  return 1;
+}
+
+// Metres per conversion-based length unit (feet, inches): the factor's value times its
+// SI unit; by the unit's name when the factor cannot be read.
+double omregnet_enhet(const Fil& fil, const Entitet& u) {
+  const auto faktor_id = u.antall() >= 4 ? u.ref(3) : std::nullopt;
+  const Entitet* faktor = faktor_id ? fil.hent(*faktor_id) : nullptr;
+  const auto verdi = faktor ? faktor->tall(0) : std::nullopt;
+  if (verdi && std::isfinite(*verdi) && *verdi > 0) {
+    const auto si_id = faktor->ref(1);
+    const Entitet* si = si_id ? fil.hent(*si_id) : nullptr;
+    return *verdi * (si && si->typ == "IFCSIUNIT" ? si_prefiks(*si) : 1);
+  }
+  const std::string* navn = u.tekst_eller_enum(2);
+  if (navn && (*navn == "FOOT" || *navn == "foot" || *navn == "Foot")) return 0.3048;
+  if (navn && (*navn == "INCH" || *navn == "inch" || *navn == "Inch")) return 0.0254;
+  return 1;
 }
 
 }  // namespace
@@ -63,16 +184,11 @@ double lengdeenhet(const Fil& fil) {
   for (const auto& a : *liste) {
     const auto id = step::ref(a);
     const Entitet* u = id ? fil.hent(*id) : nullptr;
-    if (!u || u->typ != "IFCSIUNIT" || u->antall() < 2) continue;
+    if (!u || (u->typ != "IFCSIUNIT" && u->typ != "IFCCONVERSIONBASEDUNIT") || u->antall() < 2)
+      continue;
     const std::string* typ = u->tekst_eller_enum(1);
     if (!typ || *typ != "LENGTHUNIT") continue;
-    const std::string* prefiks = u->antall() >= 3 ? u->tekst_eller_enum(2) : nullptr;
-    if (!prefiks) return 1;
-    if (*prefiks == "DECI") return 0.1;
-    if (*prefiks == "CENTI") return 0.01;
-    if (*prefiks == "MILLI") return 0.001;
-    if (*prefiks == "KILO") return 1000;
-    return 1;
+    return u->typ == "IFCSIUNIT" ? si_prefiks(*u) : omregnet_enhet(fil, *u);
   }
   return 1;
 }
@@ -117,11 +233,19 @@ void les_element(const Fil& fil, uint64_t id, Nett& nett, int dybde) {
     if (!elementer) return;
     for (const auto& el : *elementer)
       if (const auto r = step::ref(el)) les_element(fil, *r, nett, dybde + 1);
-  } else if (typ == "IFCFACETEDBREP" || typ == "IFCADVANCEDBREP") {
+  } else if (typ == "IFCFACETEDBREP" || typ == "IFCADVANCEDBREP" ||
+             typ == "IFCFACETEDBREPWITHVOIDS" || typ == "IFCADVANCEDBREPWITHVOIDS") {
+    // The voids are inner shells; the outer shell carries the faces that count.
     if (const auto skall = e->ref(0)) les_skall(fil, *skall, nett);
   } else if (typ == "IFCBOOLEANRESULT" || typ == "IFCBOOLEANCLIPPINGRESULT") {
     if (e->antall() >= 2 && dybde < 8)
       if (const auto forste = e->ref(1)) les_element(fil, *forste, nett, dybde + 1);
+  } else if (typ == "IFCSHELLBASEDSURFACEMODEL" || typ == "IFCFACEBASEDSURFACEMODEL") {
+    // Surface models (SketchUp and others write bodies so): a list of shells or face sets,
+    // each a list of faces like a Brep's shell.
+    if (const step::Liste* skall = e->liste(0))
+      for (const auto& sk : *skall)
+        if (const auto r = step::ref(sk)) les_skall(fil, *r, nett);
   } else if (typ == "IFCTRIANGULATEDFACESET") {
     les_trekantnett(fil, *e, nett);
   } else if (typ == "IFCPOLYGONALFACESET") {
@@ -154,10 +278,13 @@ void les_trekantnett(const Fil& fil, const Entitet& e, Nett& nett) {
   if (e.antall() < 4) return;
   const step::Liste* idx = e.liste(3);
   if (!idx) return;
+  const step::Liste* pn = e.liste(4);
+  if (pn && pn->empty()) pn = nullptr;
   for (const auto& t : *idx) {
     const step::Liste* l = step::liste(t);
     if (!l || l->size() <= 2) continue;
-    nett.trekanter.push_back({indeks((*l)[0], base), indeks((*l)[1], base), indeks((*l)[2], base)});
+    nett.trekanter.push_back(
+        {indeks((*l)[0], base, pn), indeks((*l)[1], base, pn), indeks((*l)[2], base, pn)});
   }
 }
 
@@ -170,6 +297,8 @@ void les_polygonnett(const Fil& fil, const Entitet& e, Nett& nett) {
   if (e.antall() < 3) return;
   const step::Liste* flater = e.liste(2);
   if (!flater) return;
+  const step::Liste* pn = e.liste(3);
+  if (pn && pn->empty()) pn = nullptr;
   std::vector<std::size_t> idx;
   for (const auto& f : *flater) {
     const auto fid = step::ref(f);
@@ -178,40 +307,144 @@ void les_polygonnett(const Fil& fil, const Entitet& e, Nett& nett) {
     if (!l) continue;
     idx.clear();
     for (const auto& v : *l)
-      if (step::tall(v)) idx.push_back(indeks(v, base));
+      if (step::tall(v)) idx.push_back(indeks(v, base, pn));
     vifte(nett, idx);
   }
 }
+
+namespace {
+
+// The loop of a face bound as resolved point references.
+std::vector<uint64_t> lokkepunkter(const Fil& fil, const Entitet& grense) {
+  std::vector<uint64_t> ut;
+  const auto lid = grense.ref(0);
+  const Entitet* lokke = lid ? fil.hent(*lid) : nullptr;
+  const step::Liste* punkter = lokke ? lokke->liste(0) : nullptr;
+  if (!punkter) return ut;
+  if (lokke->typ == "IFCEDGELOOP") {
+    // IFC4's advanced faces: a loop of oriented edges; each contributes the point of the
+    // vertex it starts from (a curved edge is followed only through its ends).
+    for (const auto& k : *punkter) {
+      const auto kid = step::ref(k);
+      const Entitet* orientert = kid ? fil.hent(*kid) : nullptr;
+      const auto eid = orientert ? orientert->ref(2) : std::nullopt;
+      const Entitet* kant = eid ? fil.hent(*eid) : nullptr;
+      if (!kant) continue;
+      const std::string* retning = orientert->tekst_eller_enum(3);
+      const auto vid = kant->ref(retning && *retning == "F" ? 1 : 0);
+      const Entitet* hjorne = vid ? fil.hent(*vid) : nullptr;
+      const auto pid = hjorne ? hjorne->ref(0) : std::nullopt;
+      if (pid && fil.hent(*pid)) ut.push_back(*pid);
+    }
+    return ut;
+  }
+  for (const auto& p : *punkter)
+    if (const auto pid = step::ref(p); pid && fil.hent(*pid)) ut.push_back(*pid);
+  return ut;
+}
+
+// Twice the area of a planar loop (length of its Newell vector).
+double lokkeareal(const Fil& fil, const std::vector<uint64_t>& lokke) {
+  Punkt n{0, 0, 0};
+  for (std::size_t i = 0; i < lokke.size(); ++i) {
+    const Punkt a = punkt(fil, lokke[i]), b = punkt(fil, lokke[(i + 1) % lokke.size()]);
+    const Punkt c = kryss(a, b);
+    n = {n[0] + c[0], n[1] + c[1], n[2] + c[2]};
+  }
+  return lengde(n);
+}
+
+}  // namespace
 
 void les_skall(const Fil& fil, uint64_t id, Nett& nett) {
   const Entitet* skall = fil.hent(id);
   const step::Liste* flater = skall ? skall->liste(0) : nullptr;
   if (!flater) return;
   std::vector<std::size_t> idx;
+  std::vector<std::vector<uint64_t>> ytre, andre;
   for (const auto& f : *flater) {
     const auto fid = step::ref(f);
     const Entitet* flate = fid ? fil.hent(*fid) : nullptr;
     const step::Liste* grenser = flate ? flate->liste(0) : nullptr;
     if (!grenser) continue;
+    ytre.clear();
+    andre.clear();
     for (const auto& g : *grenser) {
       const auto gid = step::ref(g);
       const Entitet* grense = gid ? fil.hent(*gid) : nullptr;
-      if (!grense || grense->typ != "IFCFACEOUTERBOUND") continue;
-      const auto lid = grense->ref(0);
-      const Entitet* lokke = lid ? fil.hent(*lid) : nullptr;
-      const step::Liste* punkter = lokke ? lokke->liste(0) : nullptr;
-      if (!punkter) continue;
+      if (grense && grense->typ == "IFCFACEOUTERBOUND") ytre.push_back(lokkepunkter(fil, *grense));
+      else if (grense && grense->typ == "IFCFACEBOUND") andre.push_back(lokkepunkter(fil, *grense));
+    }
+    // Many exporters write a face's outer boundary as a plain IFCFACEBOUND; without an
+    // IFCFACEOUTERBOUND the largest bound is the outer one, the others are holes.
+    if (ytre.empty() && !andre.empty()) {
+      std::size_t best = 0;
+      double best_areal = -1;
+      for (std::size_t i = 0; i < andre.size(); ++i)
+        if (const double a = andre.size() > 1 ? lokkeareal(fil, andre[i]) : 0; a > best_areal)
+          best = i, best_areal = a;
+      ytre.push_back(std::move(andre[best]));
+    }
+    for (const auto& lokke : ytre) {
       idx.clear();
-      for (const auto& p : *punkter) {
-        const auto pid = step::ref(p);
-        if (!pid || !fil.hent(*pid)) continue;
+      for (uint64_t pid : lokke) {
         idx.push_back(nett.punkter.size());
-        nett.punkter.push_back(punkt(fil, *pid));
+        nett.punkter.push_back(punkt(fil, pid));
       }
       vifte(nett, idx);
     }
   }
 }
+
+namespace {
+
+// IFC4's indexed poly-curve (how IfcOpenShell and Revit write IFC4 profiles): its point
+// list, in the order of its segments when it has them. An arc segment contributes its three
+// points, which is as far as the outline is followed.
+void indekserte_punkter(const Fil& fil, const Entitet& kurve,
+                        std::vector<std::array<double, 2>>& ut) {
+  const auto pid = kurve.ref(0);
+  if (!pid) return;
+  const auto punkter = punktliste(fil, *pid);
+  const step::Liste* segmenter = kurve.antall() >= 2 ? kurve.liste(1) : nullptr;
+  std::optional<std::size_t> forrige;
+  const auto legg = [&](const step::Arg& a) {
+    const std::size_t i = nullbasert(a);
+    if (!step::tall(a) || i >= punkter.size() || forrige == i) return;
+    forrige = i;
+    ut.push_back({punkter[i][0], punkter[i][1]});
+  };
+  if (!segmenter || segmenter->empty()) {
+    for (std::size_t i = 0; i < punkter.size(); ++i) ut.push_back({punkter[i][0], punkter[i][1]});
+    return;
+  }
+  for (const auto& seg : *segmenter)
+    if (const step::Liste* l = step::liste(seg))
+      for (const auto& a : *l) legg(a);
+}
+
+}  // namespace
+
+namespace {
+
+// The 2D points of a profile's curve: a polyline or an indexed poly-curve.
+void kurvepunkter(const Fil& fil, uint64_t id, std::vector<std::array<double, 2>>& ut) {
+  const Entitet* kurve = fil.hent(id);
+  if (!kurve) return;
+  if (kurve->typ == "IFCPOLYLINE") {
+    const step::Liste* l = kurve->liste(0);
+    if (!l) return;
+    for (const auto& a : *l)
+      if (const auto pid = step::ref(a)) {
+        const Punkt q = punkt(fil, *pid);
+        ut.push_back({q[0], q[1]});
+      }
+  } else if (kurve->typ == "IFCINDEXEDPOLYCURVE") {
+    indekserte_punkter(fil, *kurve, ut);
+  }
+}
+
+}  // namespace
 
 std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil) {
   std::vector<std::array<double, 2>> ut;
@@ -220,30 +453,213 @@ std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil
   if (p->typ == "IFCRECTANGLEPROFILEDEF") {
     const double a = (p->antall() >= 4 ? p->tall(3).value_or(0) : 0) / 2;
     const double b = (p->antall() >= 5 ? p->tall(4).value_or(0) : 0) / 2;
-    return {{-a, -b}, {a, -b}, {a, b}, {-a, b}};
+    ut = {{-a, -b}, {a, -b}, {a, b}, {-a, b}};
+    // The profile's own position in its plane (IfcOpenShell centres a wall's rectangle on
+    // the wall this way; a turned rectangle turns the wall's sides).
+    const auto pos_id = p->ref(2);
+    const Entitet* pos = pos_id ? fil.hent(*pos_id) : nullptr;
+    if (!pos) return ut;
+    const auto sted_id = pos->ref(0);
+    const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
+    double c = 1, sn = 0;
+    if (const auto r = pos->ref(1))
+      if (const Entitet* re = fil.hent(*r))
+        if (const step::Liste* l = re->liste(0); l && l->size() >= 2) {
+          const double l2 = std::hypot(tall_i(*l, 0), tall_i(*l, 1));
+          if (l2 > 1e-12) c = tall_i(*l, 0) / l2, sn = tall_i(*l, 1) / l2;
+        }
+    for (auto& q : ut) q = {o[0] + c * q[0] - sn * q[1], o[1] + sn * q[0] + c * q[1]};
+    return ut;
   }
   if (p->typ == "IFCARBITRARYCLOSEDPROFILEDEF" || p->typ == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
     if (p->antall() < 3) return ut;
-    const auto kurve_id = p->ref(2);
-    const Entitet* kurve = kurve_id ? fil.hent(*kurve_id) : nullptr;
-    if (!kurve || kurve->typ != "IFCPOLYLINE") return ut;
-    const step::Liste* l = kurve->liste(0);
-    if (!l) return ut;
-    for (const auto& a : *l)
-      if (const auto id = step::ref(a)) {
-        const Punkt q = punkt(fil, *id);
-        ut.push_back({q[0], q[1]});
-      }
+    if (const auto kurve_id = p->ref(2)) kurvepunkter(fil, *kurve_id, ut);
     if (ut.size() < 3) ut.clear();
   }
   return ut;
 }
 
+namespace {
+
+// The inner curves (holes) of an IFCARBITRARYPROFILEDEFWITHVOIDS.
+std::vector<std::vector<std::array<double, 2>>> profilhull(const Fil& fil, uint64_t profil) {
+  std::vector<std::vector<std::array<double, 2>>> ut;
+  const Entitet* p = fil.hent(profil);
+  if (!p || p->typ != "IFCARBITRARYPROFILEDEFWITHVOIDS") return ut;
+  const step::Liste* indre = p->liste(3);
+  if (!indre) return ut;
+  for (const auto& k : *indre)
+    if (const auto id = step::ref(k)) {
+      std::vector<std::array<double, 2>> hull;
+      kurvepunkter(fil, *id, hull);
+      if (hull.size() >= 3) ut.push_back(std::move(hull));
+    }
+  return ut;
+}
+
+double signert_areal(const std::vector<std::array<double, 2>>& p, const std::vector<std::size_t>& r) {
+  double a = 0;
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    const auto &u = p[r[i]], &v = p[r[(i + 1) % r.size()]];
+    a += u[0] * v[1] - v[0] * u[1];
+  }
+  return a / 2;
+}
+
+// Whether segments ab and cd cross at a point inside both (touching ends do not count).
+bool krysser(const std::array<double, 2>& a, const std::array<double, 2>& b,
+             const std::array<double, 2>& c, const std::array<double, 2>& d) {
+  const auto o = [](const std::array<double, 2>& p, const std::array<double, 2>& q,
+                    const std::array<double, 2>& r) {
+    const double v = (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    return v > 1e-12 ? 1 : v < -1e-12 ? -1 : 0;
+  };
+  if (a == c || a == d || b == c || b == d) return false;
+  const int o1 = o(a, b, c), o2 = o(a, b, d), o3 = o(c, d, a), o4 = o(c, d, b);
+  return o1 * o2 < 0 && o3 * o4 < 0;
+}
+
+// The cap of a profile with holes: each hole is joined to the outline by a bridge from its
+// rightmost corner to the nearest outline corner it sees, and the joined outline is cut
+// ear by ear. `p` holds the outline's points followed by every hole's; the triangles index it.
+std::vector<std::array<std::size_t, 3>> lokk_med_hull(const std::vector<std::array<double, 2>>& p,
+                                                       std::size_t n_ytre,
+                                                       const std::vector<std::size_t>& hullstart) {
+  const auto ring = [&](std::size_t fra, std::size_t til) {
+    std::vector<std::size_t> r;
+    for (std::size_t i = fra; i < til; ++i) r.push_back(i);
+    while (r.size() > 1 && p[r.back()] == p[r.front()]) r.pop_back();  // closing repeat
+    return r;
+  };
+  std::vector<std::size_t> poly = ring(0, n_ytre);
+  if (signert_areal(p, poly) < 0) std::reverse(poly.begin(), poly.end());
+  std::vector<std::vector<std::size_t>> hull;
+  for (std::size_t h = 0; h < hullstart.size(); ++h) {
+    auto r = ring(hullstart[h], h + 1 < hullstart.size() ? hullstart[h + 1] : p.size());
+    if (r.size() < 3) continue;
+    if (signert_areal(p, r) > 0) std::reverse(r.begin(), r.end());
+    hull.push_back(std::move(r));
+  }
+  const auto hoyre = [&](const std::vector<std::size_t>& r) {
+    return *std::max_element(r.begin(), r.end(), [&](std::size_t a, std::size_t b) { return p[a][0] < p[b][0]; });
+  };
+  // Stable: a garbled file may hold NaN coordinates, which no ordering can sort.
+  std::stable_sort(hull.begin(), hull.end(), [&](const auto& a, const auto& b) { return p[hoyre(a)][0] > p[hoyre(b)][0]; });
+  for (std::size_t h = 0; h < hull.size(); ++h) {
+    const auto& r = hull[h];
+    const std::size_t mi = static_cast<std::size_t>(std::find(r.begin(), r.end(), hoyre(r)) - r.begin());
+    const auto& m = p[r[mi]];
+    const auto fri = [&](std::size_t v) {
+      const auto& w = p[v];
+      // The bridge must not run through the hole itself (its midpoint outside the hole) ...
+      const std::array<double, 2> midt{(m[0] + w[0]) / 2, (m[1] + w[1]) / 2};
+      bool inne = false;
+      for (std::size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
+        const auto &a = p[r[i]], &b = p[r[j]];
+        if ((a[1] > midt[1]) != (b[1] > midt[1]) &&
+            midt[0] < (b[0] - a[0]) * (midt[1] - a[1]) / (b[1] - a[1]) + a[0])
+          inne = !inne;
+      }
+      if (inne) return false;
+      // ... nor cross an edge or pass through a corner.
+      const auto sjekk = [&](const std::vector<std::size_t>& k) {
+        for (std::size_t i = 0; i < k.size(); ++i) {
+          const auto& q = p[k[i]];
+          if (krysser(m, w, q, p[k[(i + 1) % k.size()]])) return false;
+          const double x = (w[0] - m[0]) * (q[1] - m[1]) - (w[1] - m[1]) * (q[0] - m[0]);
+          const double t = (q[0] - m[0]) * (w[0] - m[0]) + (q[1] - m[1]) * (w[1] - m[1]);
+          const double l2 = (w[0] - m[0]) * (w[0] - m[0]) + (w[1] - m[1]) * (w[1] - m[1]);
+          if (q != m && q != w && std::abs(x) <= 1e-12 * std::max(1.0, l2) && t > 0 && t < l2)
+            return false;
+        }
+        return true;
+      };
+      if (!sjekk(poly)) return false;
+      for (std::size_t g = h; g < hull.size(); ++g)
+        if (!sjekk(hull[g])) return false;
+      return true;
+    };
+    std::vector<std::size_t> kandidater(poly.size());
+    for (std::size_t i = 0; i < poly.size(); ++i) kandidater[i] = i;
+    const auto avstand = [&](std::size_t i) {
+      return std::hypot(p[poly[i]][0] - m[0], p[poly[i]][1] - m[1]);
+    };
+    std::stable_sort(kandidater.begin(), kandidater.end(),
+                     [&](std::size_t a, std::size_t b) { return avstand(a) < avstand(b); });
+    const auto bro = std::find_if(kandidater.begin(), kandidater.end(), [&](std::size_t i) { return fri(poly[i]); });
+    if (bro == kandidater.end()) continue;  // no bridge found: the hole is left in
+    std::vector<std::size_t> ny(poly.begin(), poly.begin() + static_cast<std::ptrdiff_t>(*bro) + 1);
+    for (std::size_t k = 0; k <= r.size(); ++k) ny.push_back(r[(mi + k) % r.size()]);
+    ny.insert(ny.end(), poly.begin() + static_cast<std::ptrdiff_t>(*bro), poly.end());
+    poly = std::move(ny);
+  }
+  std::vector<std::array<double, 2>> q;
+  q.reserve(poly.size());
+  for (std::size_t i : poly) q.push_back(p[i]);
+  std::vector<std::array<std::size_t, 3>> ut;
+  for (const auto& t : trianguler(q)) ut.push_back({poly[t[0]], poly[t[1]], poly[t[2]]});
+  return ut;
+}
+
+}  // namespace
+
+namespace {
+
+Punkt retning(const Fil& fil, std::optional<uint64_t> id, const Punkt& standard) {
+  const Entitet* d = id ? fil.hent(*id) : nullptr;
+  const step::Liste* l = d ? d->liste(0) : nullptr;
+  if (!l) return standard;
+  const Punkt r{tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
+  const double len = lengde(r);
+  return len > 1e-12 ? Punkt{r[0] / len, r[1] / len, r[2] / len} : standard;
+}
+
+// Moves the points from `fra` on by an IfcAxis2Placement3D (Location, Axis, RefDirection).
+void plasser(const Fil& fil, uint64_t id, Nett& nett, std::size_t fra) {
+  const Entitet* a = fil.hent(id);
+  if (!a || a->typ != "IFCAXIS2PLACEMENT3D") return;
+  const auto sted_id = a->ref(0);
+  const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
+  const Punkt z = retning(fil, a->antall() >= 2 ? a->ref(1) : std::nullopt, {0, 0, 1});
+  Punkt x = retning(fil, a->antall() >= 3 ? a->ref(2) : std::nullopt, {1, 0, 0});
+  // x made perpendicular to z; a RefDirection along the axis falls back to another axis.
+  const auto vinkelrett = [&](Punkt r) {
+    const double d = prikk(r, z);
+    r = {r[0] - d * z[0], r[1] - d * z[1], r[2] - d * z[2]};
+    const double len = lengde(r);
+    return len > 1e-9 ? std::optional<Punkt>(Punkt{r[0] / len, r[1] / len, r[2] / len}) : std::nullopt;
+  };
+  auto xr = vinkelrett(x);
+  if (!xr) xr = vinkelrett({1, 0, 0});
+  if (!xr) xr = vinkelrett({0, 1, 0});
+  x = *xr;
+  const Punkt y = kryss(z, x);
+  for (std::size_t i = fra; i < nett.punkter.size(); ++i) {
+    const Punkt p = nett.punkter[i];
+    for (int k = 0; k < 3; ++k) nett.punkter[i][k] = o[k] + x[k] * p[0] + y[k] * p[1] + z[k] * p[2];
+  }
+}
+
+}  // namespace
+
 void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
   const auto profil = e.ref(0);
   if (!profil) return;
-  const auto pkt = profilpunkter(fil, *profil);
+  auto pkt = profilpunkter(fil, *profil);
   if (pkt.empty()) return;
+  // Holes in the profile (a slab's stair opening) are cut out of the two caps; their sides
+  // are left out, being inner faces.
+  const std::size_t n = pkt.size();
+  std::vector<std::size_t> hullstart;
+  for (auto& h : profilhull(fil, *profil)) {
+    hullstart.push_back(pkt.size());
+    pkt.insert(pkt.end(), h.begin(), h.end());
+  }
+  if (pkt.size() > 256) {  // bounds the bridging work; such holes stay in
+    pkt.resize(n);
+    hullstart.clear();
+  }
+  const std::size_t alle = pkt.size();
   const double d = e.antall() >= 4 ? e.tall(3).value_or(0) : 0;
   Punkt forskyvning{0, 0, 0};
   if (e.antall() >= 3) {
@@ -258,18 +674,22 @@ void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
     }
   }
   const std::size_t base = nett.punkter.size();
-  const std::size_t n = pkt.size();
   for (const auto& p : pkt) nett.punkter.push_back({p[0], p[1], 0});
   for (const auto& p : pkt)
     nett.punkter.push_back({p[0] + forskyvning[0], p[1] + forskyvning[1], forskyvning[2]});
-  for (std::size_t m = 1; m + 1 < n; ++m) nett.trekanter.push_back({base, base + m, base + m + 1});
-  for (std::size_t m = 1; m + 1 < n; ++m)
-    nett.trekanter.push_back({base + n, base + n + m, base + n + m + 1});
+  const auto lokk = hullstart.empty() ? trianguler(pkt) : lokk_med_hull(pkt, n, hullstart);
+  for (const auto& t : lokk) nett.trekanter.push_back({base + t[0], base + t[1], base + t[2]});
+  for (const auto& t : lokk)
+    nett.trekanter.push_back({base + alle + t[0], base + alle + t[1], base + alle + t[2]});
   for (std::size_t m = 1; m <= n; ++m) {
     const std::size_t k = m == n ? 0 : m;
-    nett.trekanter.push_back({base + m - 1, base + k, base + n + k});
-    nett.trekanter.push_back({base + m - 1, base + n + k, base + n + m - 1});
+    nett.trekanter.push_back({base + m - 1, base + k, base + alle + k});
+    nett.trekanter.push_back({base + m - 1, base + alle + k, base + alle + m - 1});
   }
+  // The solid's Position: exporters tilt it for sloped roofs and for walls drawn as an
+  // elevation extruded through their thickness, so the faces turn with it.
+  if (e.antall() >= 2)
+    if (const auto pos = e.ref(1)) plasser(fil, *pos, nett, base);
 }
 
 std::optional<Hovedflate> Nett::hovedflate(double skala) const {

@@ -1,7 +1,8 @@
 // The little geometry the IFC import needs: the length unit, triangle meshes of an
 // element's body, and the element's main face (one side's area, normal, height, extent).
 //
-// Not a geometry kernel: transformations inside a representation are not applied,
+// Not a geometry kernel: of the transformations inside a representation only an
+// extrusion's own position and its rectangle profile's are applied (not a mapped item's),
 // Boolean results keep their first operand, and unknown items give no geometry.
 #pragma once
 
@@ -33,7 +34,8 @@ struct Nett {
   std::optional<Hovedflate> hovedflate(double skala) const;
 };
 
-// Metres per model length unit (the project's SI length unit with its prefix), else 1.
+// Metres per model length unit (the project's SI length unit with its prefix, or its
+// conversion-based unit such as the foot), else 1.
 double lengdeenhet(const step::Fil& fil);
 
 // One mesh per item of the product shape's "Body" representations.

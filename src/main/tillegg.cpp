@@ -21,9 +21,12 @@ namespace {
 std::optional<std::string> fjernet_merknad(const std::vector<std::string>& notater) {
   std::vector<std::string> stier;
   for (const auto& n : notater) {
-    if (n.find("finnes i modellen") == std::string::npos) continue;
-    const auto a = n.find("«"), b = n.find("»");
-    if (a == std::string::npos || b == std::string::npos || b < a) continue;
+    // The path may itself hold «» (a name such as Vegg «nord»): it ends at the quote
+    // that precedes the words.
+    const auto b = n.find("» finnes i modellen");
+    if (b == std::string::npos) continue;
+    const auto a = n.find("«");
+    if (a == std::string::npos || b < a) continue;
     stier.push_back(n.substr(a + std::string_view("«").size(), b - a - std::string_view("«").size()));
   }
   if (stier.empty()) return std::nullopt;

@@ -26,7 +26,14 @@ std::optional<std::string> logo_navn(const kjor::Resultat& resultat) {
     std::cerr << fmt::format("  ! rapport.logo: fant ikke {}; rapporten lages uten logo.\n", *logo);
     return std::nullopt;
   }
-  const std::string navn = sti.filename().string();
+  // The last named component: "bilder/logo.png/" and "bilder/logo.png/." name logo.png,
+  // while "bilder/..", "." and "/" name no file at all.
+  std::string navn;
+  for (const auto& del : sti) {
+    const std::string s = del.string();
+    if (s.empty() || s == ".") continue;
+    navn = s == ".." || del == sti.root_directory() ? std::string() : s;
+  }
   if (navn.empty() || !felles::gyldig_utf8(navn)) return std::nullopt;
   return navn;
 }

@@ -17,7 +17,11 @@ std::size_t markor(std::string_view tekst) {
   while (i < tekst.size() && tekst[i] >= '0' && tekst[i] <= '9') ++i;
   if (i == tekst.size()) return std::string_view::npos;
   const bool er_markor = i > 0 ? tekst[i] == '.' : std::string_view("-+/=").find(tekst[i]) != std::string_view::npos;
-  const bool mellomrom_etter = i + 1 == tekst.size() || tekst[i + 1] == ' ' || tekst[i + 1] == '\t';
+  // A heading marker may be a run of "=" ("== Kjeller" is a level-2 heading).
+  std::size_t slutt = i;
+  if (i == 0 && tekst[0] == '=')
+    while (slutt + 1 < tekst.size() && tekst[slutt + 1] == '=') ++slutt;
+  const bool mellomrom_etter = slutt + 1 == tekst.size() || tekst[slutt + 1] == ' ' || tekst[slutt + 1] == '\t';
   return er_markor && mellomrom_etter ? i : std::string_view::npos;
 }
 

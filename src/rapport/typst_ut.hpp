@@ -40,7 +40,7 @@ std::string_view orientering(double helning, double asimut);
 // Text for Typst markup: a backslash before each character that markup would read
 // as syntax (" # $ * < > @ [ ] \ _ `); also before a "/" that follows another "/", so
 // that no text starts a comment, and before a leading list, enumeration, term or
-// heading marker ("- ", "+ ", "/ ", "= ", "19. feb"), so that a table cell stays text.
+// heading marker ("- ", "+ ", "/ ", "= ", "== ", "19. feb"), so that a table cell stays text.
 std::string e(std::string_view tekst);
 
 // Text inside a Typst string literal: "\" doubled, then the double quote as \".

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -208,6 +209,62 @@ TEST(Gbxml, Masseklasser) {
   }
 }
 
+// Each value of a material, construction or window type is read in the unit its own
+// attribute names (the reference files give some thicknesses in feet), so the layer
+// resistance, κ and the U-values come out in SI units.
+TEST(Gbxml, VerdienesEgneEnheter) {
+  const auto materiale = [](const std::string& tykkelse, const std::string& ledningsevne,
+                            const std::string& tetthet, const std::string& varme) {
+    return "<Material id=\"m\"><Thickness" + tykkelse + "</Thickness><Conductivity" + ledningsevne +
+           "</Conductivity><Density" + tetthet + "</Density><SpecificHeat" + varme + "</SpecificHeat></Material>";
+  };
+  const std::string si = materiale(">0.2", ">0.04", ">500", ">1000");
+  const double u_si = 1 / (0.17 + 0.2 / 0.04);  // κ = 100 000: middels
+  const struct {
+    std::string innhold;
+    double u;
+    Masseklasse klasse;
+  } tilfeller[] = {
+      {si, u_si, Masseklasse::middels},
+      {materiale(" unit=\"Meters\">0.2", " unit=\"WPerMeterK\">0.04", " unit=\"KgPerCubicM\">500",
+                 " unit=\"JPerKgK\">1000"), u_si, Masseklasse::middels},
+      {materiale(" unit=\"Millimeters\">200", ">0.04", ">500", ">1000"), u_si, Masseklasse::middels},
+      {materiale(" unit=\"Centimeters\">20", ">0.04", ">500", ">1000"), u_si, Masseklasse::middels},
+      {materiale(" unit=\"Feet\">0.6667", ">0.04", ">500", ">1000"), 1 / (0.17 + 0.6667 * 0.3048 / 0.04),
+       Masseklasse::middels},
+      {materiale(" unit=\"Inches\">8", ">0.04", ">500", ">1000"), 1 / (0.17 + 8 * 0.0254 / 0.04),
+       Masseklasse::middels},
+      {materiale(" unit=\"Ukjent\">0.2", ">0.04", ">500", ">1000"), u_si, Masseklasse::middels},
+      {materiale(">0.2", " unit=\"BtuPerHourFtF\">0.04", " unit=\"LbsPerCubicFt\">1",
+                 " unit=\"BTUPerLbF\">0.2"), 1 / (0.17 + 0.2 / (0.04 * 1.730734666)), Masseklasse::svaert_lett},
+      {materiale(">0.2", " unit=\"WPerCmC\">0.04", ">500", ">1000"), 1 / (0.17 + 0.2 / 4), Masseklasse::middels},
+      {"<Material id=\"m\"><R-value unit=\"HrSquareFtFPerBTU\">10</R-value></Material>",
+       1 / (0.17 + 10 * 0.1761101838), Masseklasse::middels},
+  };
+  for (const auto& t : tilfeller) {
+    const auto inn = fra_tekst(dokument(
+        "<Surface id=\"v\" surfaceType=\"ExteriorWall\" constructionIdRef=\"k\"><Area>10</Area></Surface>"
+        "<Construction id=\"k\"><LayerId layerIdRef=\"l\"/></Construction>"
+        "<Layer id=\"l\"><MaterialId materialIdRef=\"m\"/></Layer>" + t.innhold),
+                               "Hus");
+    SCOPED_TRACE(t.innhold);
+    ASSERT_EQ(inn.bygning.flate.size(), 1u);
+    EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, t.u, 1e-12);
+    if (t.innhold.find("R-value") == std::string::npos)
+      EXPECT_EQ(inn.bygning.flate[0].masseklasse, t.klasse);
+  }
+  // U-values given in IP units, of a construction and of a window type.
+  const auto inn = fra_tekst(dokument(
+      "<Surface id=\"v\" surfaceType=\"ExteriorWall\" constructionIdRef=\"k\"><Area>10</Area>"
+      "<Opening id=\"o\" windowTypeIdRef=\"w\"><Area>2</Area></Opening></Surface>"
+      "<Construction id=\"k\"><U-value unit=\"BtuPerHourSquareFtF\">0.05</U-value></Construction>"
+      "<WindowType id=\"w\"><U-value unit=\"BtuPerHourSquareFtF\">0.3</U-value></WindowType>"),
+                             "Hus");
+  ASSERT_EQ(inn.bygning.flate.size(), 1u);
+  EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, 0.05 * 5.678263337, 1e-12);
+  EXPECT_NEAR(*inn.bygning.vindu[0].u_verdi, 0.3 * 5.678263337, 1e-12);
+}
+
 TEST(Gbxml, UtelatteFlaterOgDorer) {
   const auto inn = fra_tekst(
       "<gbXML><Campus>"
@@ -243,6 +300,70 @@ TEST(Gbxml, UtelatteFlaterOgDorer) {
                 "2 innvendige flater og skyggeflater er utelatt; bare klimaskjermen regnes med.", til_slutt}));
 }
 
+// Revit lists the solar heat gain coefficient at 0°, 40° … 80° and then without an angle;
+// values for oblique sun are never the g-value, whatever their order.
+TEST(Gbxml, GVerdiVedSkraaSol) {
+  const auto g = [](double v, const char* vinkel) {
+    return std::string("<SolarHeatGainCoeff unit=\"Fraction\"") +
+           (vinkel ? std::string(" solarIncidentAngle=\"") + vinkel + "\"" : "") + ">" + std::to_string(v) +
+           "</SolarHeatGainCoeff>";
+  };
+  const struct {
+    std::string koeffisienter;
+    std::optional<double> g;
+  } tilfeller[] = {
+      {g(0.86, "0") + g(0.84, "40") + g(0.42, "80") + g(0.78, nullptr), 0.78},
+      {g(0.78, nullptr) + g(0.86, "0") + g(0.84, "40") + g(0.42, "80"), 0.86},
+      {g(0.78, nullptr) + g(0.42, "80"), 0.78},
+      {g(0.5, "0.0"), 0.5},
+      {g(0.42, "80"), std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& t : tilfeller) {
+    const auto inn = fra_tekst(dokument(
+        "<Surface id=\"s\" surfaceType=\"ExteriorWall\"><Area>10</Area>"
+        "<Opening id=\"o\" windowTypeIdRef=\"w\"><Area>2</Area></Opening></Surface>"
+        "<WindowType id=\"w\"><U-value>0.8</U-value>" + t.koeffisienter + "</WindowType>"),
+        "Hus");
+    SCOPED_TRACE(t.koeffisienter);
+    ASSERT_EQ(inn.bygning.vindu.size(), 1u);
+    EXPECT_EQ(inn.bygning.vindu[0].g_verdi, t.g);
+  }
+}
+
+// Exporters give a door a construction instead of a window type; its U-value is read
+// from the construction (given or from its layers). A window type's U-value comes first.
+TEST(Gbxml, AapningensUVerdi) {
+  const struct {
+    std::string attributter;
+    std::optional<double> u;
+  } tilfeller[] = {
+      {"constructionIdRef=\"k\"", 1.5},
+      {"constructionIdRef=\"lag\"", 1 / (0.17 + 0.05 / 0.1)},
+      {"constructionIdRef=\"k\" windowTypeIdRef=\"w\"", 0.8},
+      {"constructionIdRef=\"k\" windowTypeIdRef=\"uten_u\"", 1.5},
+      {"constructionIdRef=\"ukjent\"", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& t : tilfeller) {
+    const auto inn = fra_tekst(dokument(
+        "<Surface id=\"s\" surfaceType=\"ExteriorWall\"><Area>10</Area>"
+        "<Opening id=\"d\" openingType=\"NonSlidingDoor\" " + t.attributter + "><Area>2</Area></Opening></Surface>"
+        "<Construction id=\"k\"><U-value>1.5</U-value></Construction>"
+        "<Construction id=\"lag\"><LayerId layerIdRef=\"l\"/></Construction><Layer id=\"l\"><MaterialId materialIdRef=\"m\"/></Layer>"
+        "<Material id=\"m\"><Thickness>0.05</Thickness><Conductivity>0.1</Conductivity></Material>"
+        "<WindowType id=\"w\"><U-value>0.8</U-value></WindowType><WindowType id=\"uten_u\"><Name>Dør</Name></WindowType>"),
+        "Hus");
+    SCOPED_TRACE(t.attributter);
+    ASSERT_EQ(inn.bygning.vindu.size(), 1u);
+    EXPECT_EQ(inn.bygning.vindu[0].u_verdi, t.u);
+    const bool merknad = std::find(inn.merknader.begin(), inn.merknader.end(),
+                                   "Åpningen «d» mangler U-verdi i gbXML; verdien utledes av byggeåret.") !=
+                         inn.merknader.end();
+    EXPECT_EQ(merknad, !t.u);
+  }
+}
+
 TEST(Gbxml, KategoriOgLengdeenhet) {
   const struct {
     std::string type;
@@ -256,8 +377,8 @@ TEST(Gbxml, KategoriOgLengdeenhet) {
                                "Hus");
     EXPECT_EQ(inn.bygning.bygning.kategori, t.kategori) << t.type;
     EXPECT_EQ(inn.merknader.front(),
-              "gbXML-filen oppgir lengder i «Feet» (lengthUnit). lumo regner ikke om enheter, men leser "
-              "lengder som meter, arealer som m² og volumer som m³: kontroller arealene, volumene og U-verdiene.");
+              "gbXML-filen oppgir lengder i «Feet» (lengthUnit). lumo regner ikke om geometrien, men leser "
+              "lengder som meter, arealer som m² og volumer som m³: kontroller arealene, volumene og verdiene som ikke oppgir sin egen enhet.");
   }
   EXPECT_EQ(fra_tekst(dokument(""), "Hus").merknader, std::vector<std::string>{til_slutt});
 }
@@ -410,14 +531,14 @@ struct Forventet {
 const Forventet eksempler[] = {
     {"ExerciseFacility_Older.xml", 42, 9, 0, 19, 42, 9, 6261336.0, 31104.0, 0.0, 0.0, 18000.0, 184800.0,
      {0, 0, 0, 0, 0}, "ExerciseFacility_Older", modell::Kategori::Kontorbygg, "Inches"},
-    {"Urban_House_MEP.xml", 93, 15, 8, 152, 14, 10, 13901.001190976496, 370.35416666670733,
-     8767.882261923865, 350.56800000000004, 6212.3558889999995, 67526.72887, {0, 0, 0, 4, 75}, "bldg-1",
+    {"Urban_House_MEP.xml", 93, 15, 8, 152, 14, 2, 13901.001190976496, 370.35416666670733,
+     8767.882261923865, 923.247, 6212.3558889999995, 67526.72887, {0, 0, 0, 4, 75}, "bldg-1",
      modell::Kategori::Boligblokk, "Feet"},
     {"gbXMLStandard_Single_Family_Residential_2016.xml", 121, 60, 0, 116, 0, 0, 546.3652821545005,
      216.95947421100018, 152.77946526282815, 504.062180478843, 263.83829000000003, 912.3491699999998,
      {61, 59, 0, 0, 1}, "SingleFamily(S/4A)", modell::Kategori::Smaahus, ""},
-    {"gbXMLStandard_Test_Model_2016.xml", 73, 17, 3, 0, 0, 3, 16233.1533307676, 309.8999404337,
-     15279.444395037937, 724.1595853758917, 5893.77796, 78558.72002, {0, 0, 0, 1, 72}, "Office (S/4C)",
+    {"gbXMLStandard_Test_Model_2016.xml", 73, 17, 3, 0, 0, 0, 16233.1533307676, 309.8999404337,
+     15279.444395037937, 1122.0999407844365, 5893.77796, 78558.72002, {0, 0, 0, 1, 72}, "Office (S/4C)",
      modell::Kategori::Kontorbygg, "Feet"},
     {"openstudio_test_case_1.xml", 16, 0, 0, 3, 0, 0, 567.4945159703801, 0.0, 494.3761759675755, 0.0,
      215.16344100000003, 644.9444980000001, {0, 2, 2, 2, 10}, "Building 1", modell::Kategori::Smaahus, ""},

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -394,6 +395,20 @@ TEST(Ifc, VindusarealTrekkesFraStoreVegger) {
   EXPECT_NEAR(v[2].areal, 2.1, 1e-9);
 }
 
+TEST(Ifc, NordSkrivesSomNullUtenFortegn) {
+  // Turning a face outward negates its normal; a zero east component must not become
+  // "-0.0" in the description.
+  IfcModell m;
+  std::vector<uint64_t> vegger;
+  for (double retning : {0.0, 90.0, 180.0, 270.0}) vegger.push_back(m.vegg("Yttervegg", retning, 4, 2.5, std::nullopt));
+  m.egenskaper(vegger, {ute});
+  for (std::size_t i = 0; i < vegger.size(); ++i) m.vindu("", vegger[i], 1, 1, "IFCWINDOW", double(i));
+  const Resultat r = importer(m);
+  ASSERT_EQ(r.bygning.vindu.size(), 4u);
+  for (const auto& v : r.bygning.vindu) EXPECT_FALSE(std::signbit(v.orientering)) << v.navn;
+  for (const auto& f : r.bygning.flate) EXPECT_FALSE(std::signbit(f.orientering)) << f.navn;
+}
+
 TEST(Ifc, VinduIInnervegg) {
   IfcModell m;
   const auto inne = m.vegg("Innervegg", 90, 4, 2.5, std::nullopt);
@@ -421,6 +436,56 @@ TEST(Ifc, GulvTakOgMellombjelklag) {
   EXPECT_EQ(flate(r.bygning.flate, "Dach-1")->type, FlateType::tak);  // PredefinedType ROOF
   ASSERT_EQ(r.utenfor_klimaskjerm.size(), 1u);
   EXPECT_EQ(r.utenfor_klimaskjerm[0].navn, "Etasjeskille #" + std::to_string(mellom));
+}
+
+TEST(Ifc, DelerAvEtElementLiggerIDetsEtasje) {
+  // Revit's IfcRoof holds no body and aggregates its slabs; only the roof is contained in
+  // the storey. Nested parts inherit the storey too; their own containment wins.
+  IfcModell m;
+  const auto et = m.etasje("Loft", 6);
+  const auto annen = m.etasje("Plan 2", 3);
+  const auto tak = m.legg("IFCROOF('t',$,'Tak',$,$,$,$,$,$)");
+  const auto sammensatt = m.legg("IFCROOF('s',$,'Tak',$,$,$,$,$,$)");
+  const auto plate = m.dekke("Takplate", 0, 0, 6, 5, 4, std::nullopt);
+  const auto egen = m.dekke("Takplate egen", 8, 0, 6, 5, 4, annen);
+  const auto dypere = m.dekke("Takplate dyp", 0, 8, 6, 5, 4, std::nullopt);
+  m.legg(fmt::format("IFCRELAGGREGATES('b',$,$,$,#{},(#{}))", sammensatt, dypere));  // before its whole's
+  m.i_etasje(et, {tak});
+  m.legg(fmt::format("IFCRELAGGREGATES('a',$,$,$,#{},(#{},#{},#{}))", tak, sammensatt, egen, plate));
+  const Resultat r = importer(m);
+  // The roofs are carried by their slabs: no surface of their own, and not reported as
+  // parts without geometry.
+  EXPECT_EQ(merknad(r, "2 bygningsdeler er utelatt"), "");
+  EXPECT_EQ(r.bygning.flate.size(), 3u);
+  EXPECT_EQ(flate(r.bygning.flate, "Takplate")->kommentar, "Loft, importert fra IFC");
+  EXPECT_EQ(flate(r.bygning.flate, "Takplate dyp")->kommentar, "Loft, importert fra IFC");
+  EXPECT_EQ(flate(r.bygning.flate, "Takplate egen")->kommentar, "Plan 2, importert fra IFC");
+}
+
+TEST(Ifc, GlassfasadeAvPaneler) {
+  // A curtain wall as Revit writes it: no body, two 2 × 3 m glass plates placed on their own,
+  // side by side along the wall, facing east; the plates' axes turned like the wall's or not.
+  for (const bool som_veggen : {true, false}) {
+    IfcModell m;
+    const auto vest = m.vegg("Vest", 270, 4, 3, std::nullopt);
+    const auto fasade = m.legg(fmt::format("IFCCURTAINWALL('c',$,'Glassfasade',$,$,#{},$,$)",
+                                           m.plassering(5, 0, 0, 0, -1)));
+    std::string plater;
+    for (double y : {1.0, -1.0}) {
+      const auto form = som_veggen ? m.boks(2, 0.02, 3) : m.boks(0.02, 2, 3);
+      const auto pl = som_veggen ? m.plassering(5, y, 0, 0, -1) : m.plassering(5, y, 0);
+      plater += (plater.empty() ? "#" : ",#") +
+                std::to_string(m.legg(fmt::format("IFCPLATE('p',$,'Glass',$,$,#{},#{},$)", pl, form)));
+    }
+    m.legg(fmt::format("IFCRELAGGREGATES('a',$,$,$,#{},({}))", fasade, plater));
+    m.egenskaper({vest, fasade}, {ute});
+    const Resultat r = importer(m);
+    const auto* f = flate(r.bygning.flate, "Glassfasade, øst");
+    ASSERT_TRUE(f) << som_veggen;
+    EXPECT_NEAR(f->areal, 12, 1e-9);
+    EXPECT_NEAR(f->orientering, 90, 1e-9);
+    EXPECT_EQ(merknad(r, "1 bygningsdeler er utelatt"), "");
+  }
 }
 
 TEST(Ifc, DupliserteVeggerIToEtasjer) {

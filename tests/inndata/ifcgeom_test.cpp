@@ -14,6 +14,8 @@ using test::IfcModell;
 
 step::Fil data(const std::string& setninger) { return step::les("DATA;\n" + setninger); }
 
+double prikk_for_test(const Punkt& a, const Punkt& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
 TEST(Ifcgeom, MillimeterVeggFraEkstrudering) {
   IfcModell m(".MILLI.");
   const uint64_t form = m.boks(3000, 200, 2400);
@@ -30,13 +32,28 @@ TEST(Ifcgeom, MillimeterVeggFraEkstrudering) {
 }
 
 TEST(Ifcgeom, Lengdeenheter) {
-  const char* prosjekt = "#1=IFCPROJECT('p',$,$,$,$,$,$,$,#2);";
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.);")), 1);
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) +
-                             "#2=IFCUNITASSIGNMENT((#3));#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FOOT',#5);")),
-            1);
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.,.CENTI.,.METRE.);")), 0.01);
-  EXPECT_EQ(lengdeenhet(data(std::string(prosjekt) + "#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.);")), 1);
+  const std::string prosjekt = "#1=IFCPROJECT('p',$,$,$,$,$,$,$,#2);#2=IFCUNITASSIGNMENT((#3));";
+  const struct {
+    const char* enhet;
+    double skala;
+  } tilfeller[] = {
+      {"#3=IFCSIUNIT(*,.AREAUNIT.,$,.SQUARE_METRE.);", 1},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.,.CENTI.,.METRE.);", 0.01},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.,.DECA.,.METRE.);", 10},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.,.MICRO.,.METRE.);", 1e-6},
+      {"#3=IFCSIUNIT(*,.LENGTHUNIT.);", 1},
+      // Feet and inches as Revit and ArchiCAD write them.
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FOOT',#5);"
+       "#5=IFCMEASUREWITHUNIT(IFCRATIOMEASURE(0.3048),#6);#6=IFCSIUNIT(*,.LENGTHUNIT.,$,.METRE.);",
+       0.3048},
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'INCH',#5);"
+       "#5=IFCMEASUREWITHUNIT(IFCLENGTHMEASURE(25.4),#6);#6=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);",
+       0.0254},
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FOOT',$);", 0.3048},
+      {"#3=IFCCONVERSIONBASEDUNIT(#4,.LENGTHUNIT.,'FURLONG',$);", 1},
+  };
+  for (const auto& t : tilfeller)
+    EXPECT_DOUBLE_EQ(lengdeenhet(data(prosjekt + t.enhet)), t.skala) << t.enhet;
   EXPECT_EQ(lengdeenhet(data("#2=IFCUNITASSIGNMENT((#3));#3=IFCSIUNIT(*,.LENGTHUNIT.,.MILLI.,.METRE.);")), 1);
 }
 
@@ -72,15 +89,93 @@ TEST(Ifcgeom, DegenererteOgUtenforliggendeTrekanter) {
   EXPECT_FALSE(samlet_hovedflate({n}, 1));
 }
 
-TEST(Ifcgeom, FlateBoundGirIngenGeometri) {
+TEST(Ifcgeom, FlateBoundSomYtreGrense) {
+  // A 4 × 4 face with a 1 × 1 hole; only the outer loop is read.
   const std::string brep =
-      "#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));#3=IFCCARTESIANPOINT((1.,1.,0.));"
-      "#4=IFCPOLYLOOP((#1,#2,#3));#6=IFCFACE((#5));#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREP(#7);";
-  Nett ytre, indre;
-  les_element(data(brep + "#5=IFCFACEOUTERBOUND(#4,.T.);"), 8, ytre, 0);
-  les_element(data(brep + "#5=IFCFACEBOUND(#4,.T.);"), 8, indre, 0);
-  EXPECT_EQ(ytre.trekanter.size(), 1u);
-  EXPECT_TRUE(indre.trekanter.empty());
+      "#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((4.,0.,0.));#3=IFCCARTESIANPOINT((4.,4.,0.));"
+      "#4=IFCCARTESIANPOINT((0.,4.,0.));#10=IFCPOLYLOOP((#1,#2,#3,#4));"
+      "#11=IFCCARTESIANPOINT((1.,1.,0.));#12=IFCCARTESIANPOINT((2.,1.,0.));#13=IFCCARTESIANPOINT((2.,2.,0.));"
+      "#14=IFCCARTESIANPOINT((1.,2.,0.));#20=IFCPOLYLOOP((#11,#12,#13,#14));"
+      "#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREP(#7);";
+  const struct {
+    const char* flate;
+    double areal;  // sum of the read triangles
+  } tilfeller[] = {
+      {"#5=IFCFACEOUTERBOUND(#10,.T.);#6=IFCFACE((#5));", 16},
+      {"#5=IFCFACEOUTERBOUND(#10,.T.);#9=IFCFACEBOUND(#20,.F.);#6=IFCFACE((#9,#5));", 16},
+      // No outer bound marked: a lone bound is the outer one; of several, the largest.
+      {"#5=IFCFACEBOUND(#10,.T.);#6=IFCFACE((#5));", 16},
+      {"#5=IFCFACEBOUND(#10,.T.);#9=IFCFACEBOUND(#20,.F.);#6=IFCFACE((#9,#5));", 16},
+      {"#6=IFCFACE(());", 0},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(brep + t.flate), 8, n, 0);
+    double sum = 0;
+    for (const auto& tr : n.trekanter) {
+      const auto &a = n.punkter[tr[0]], &b = n.punkter[tr[1]], &c = n.punkter[tr[2]];
+      sum += 0.5 * std::abs((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+    }
+    EXPECT_NEAR(sum, t.areal, 1e-12) << t.flate;
+  }
+}
+
+TEST(Ifcgeom, PnIndeksOgBrepMedHulrom) {
+  // PnIndex: the face indices point into it, and it points into the coordinates. Without
+  // it, the triangle (1,2,3) would be the degenerate first three points.
+  const std::string punkter =
+      "#1=IFCCARTESIANPOINTLIST3D(((5.,5.,5.),(5.,5.,5.),(5.,5.,5.),(0.,0.,0.),(3.,0.,0.),(0.,2.,0.)));";
+  const struct {
+    const char* sett;
+    double areal;
+  } tilfeller[] = {
+      {"#2=IFCTRIANGULATEDFACESET(#1,$,.T.,((1,2,3)),(4,5,6));", 3},
+      {"#2=IFCTRIANGULATEDFACESET(#1,$,.T.,((1,2,3)),());", 0},
+      {"#2=IFCPOLYGONALFACESET(#1,.T.,(#3),(4,5,6));#3=IFCINDEXEDPOLYGONALFACE((1,2,3));", 3},
+      {"#2=IFCPOLYGONALFACESET(#1,.T.,(#3),(4,5));#3=IFCINDEXEDPOLYGONALFACE((1,2,3));", 0},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(punkter + t.sett), 2, n, 0);
+    const auto h = n.hovedflate(1);
+    EXPECT_NEAR(h ? h->areal * 2 : 0, t.areal, 1e-12) << t.sett;
+  }
+  Nett n;
+  les_element(data("#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));"
+                   "#3=IFCCARTESIANPOINT((1.,1.,0.));#4=IFCPOLYLOOP((#1,#2,#3));#5=IFCFACEOUTERBOUND(#4,.T.);"
+                   "#6=IFCFACE((#5));#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREPWITHVOIDS(#7,(#9));"),
+               8, n, 0);
+  EXPECT_EQ(n.trekanter.size(), 1u);
+  // Surface models hold shells (or connected face sets) like a Brep's.
+  for (const char* modell : {"#8=IFCSHELLBASEDSURFACEMODEL((#7));", "#8=IFCFACEBASEDSURFACEMODEL((#7));"}) {
+    Nett s;
+    les_element(data(std::string("#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));"
+                                 "#3=IFCCARTESIANPOINT((1.,1.,0.));#4=IFCPOLYLOOP((#1,#2,#3));"
+                                 "#5=IFCFACEOUTERBOUND(#4,.T.);#6=IFCFACE((#5));#7=IFCOPENSHELL((#6));") +
+                     modell),
+                 8, s, 0);
+    EXPECT_EQ(s.trekanter.size(), 1u) << modell;
+  }
+}
+
+TEST(Ifcgeom, AvansertBrepMedKantlokker) {
+  // A 2 × 3 planar advanced face bounded by an edge loop; one edge is used reversed.
+  const std::string modell =
+      "#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((2.,0.,0.));#3=IFCCARTESIANPOINT((2.,3.,0.));"
+      "#4=IFCCARTESIANPOINT((0.,3.,0.));#11=IFCVERTEXPOINT(#1);#12=IFCVERTEXPOINT(#2);#13=IFCVERTEXPOINT(#3);"
+      "#14=IFCVERTEXPOINT(#4);#21=IFCEDGECURVE(#11,#12,$,.T.);#22=IFCEDGECURVE(#12,#13,$,.T.);"
+      "#23=IFCEDGECURVE(#14,#13,$,.T.);#24=IFCEDGECURVE(#14,#11,$,.T.);"
+      "#31=IFCORIENTEDEDGE(*,*,#21,.T.);#32=IFCORIENTEDEDGE(*,*,#22,.T.);#33=IFCORIENTEDEDGE(*,*,#23,.F.);"
+      "#34=IFCORIENTEDEDGE(*,*,#24,.T.);#40=IFCEDGELOOP((#31,#32,#33,#34));#41=IFCFACEOUTERBOUND(#40,.T.);"
+      "#42=IFCADVANCEDFACE((#41),$,.T.);#43=IFCCLOSEDSHELL((#42));#44=IFCADVANCEDBREP(#43);";
+  Nett n;
+  les_element(data(modell), 44, n, 0);
+  ASSERT_EQ(n.punkter.size(), 4u);
+  EXPECT_EQ(n.punkter[2], (Punkt{2, 3, 0}));
+  EXPECT_EQ(n.punkter[3], (Punkt{0, 3, 0}));
+  const auto h = n.hovedflate(1);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h->areal * 2, 6, 1e-12);
 }
 
 TEST(Ifcgeom, TrekantnettMedIndeksNullOgForStorIndeks) {
@@ -153,6 +248,138 @@ TEST(Ifcgeom, VilkaarligProfilOgRetning) {
   ASSERT_EQ(n.punkter.size(), 8u);
   EXPECT_EQ(n.punkter[4][2], 1.0);  // direction not normalised: 0.5 × 2
   EXPECT_NEAR(n.hovedflate(1)->areal, 6, 1e-12);
+}
+
+TEST(Ifcgeom, EkstruderingensPlasseringOgProfilensPlassering) {
+  // A 4 × 2.5 m wall drawn as its elevation and extruded 0.2 m through its thickness
+  // (local z along −y); a roof slab tilted 30° about x; a rectangle turned a quarter.
+  const std::string felles =
+      "#1=IFCCARTESIANPOINT((2.,1.25));#2=IFCAXIS2PLACEMENT2D(#1,$);"
+      "#3=IFCRECTANGLEPROFILEDEF(.AREA.,$,#2,4.,2.5);#4=IFCDIRECTION((0.,0.,1.));"
+      "#5=IFCCARTESIANPOINT((0.,0.,3.));#6=IFCDIRECTION((1.,0.,0.));";
+  const struct {
+    const char* solid;
+    ifcgeom::Punkt normal;  // up to sign
+    double z_snitt, areal;
+  } tilfeller[] = {
+      {"#7=IFCDIRECTION((0.,-1.,0.));#8=IFCAXIS2PLACEMENT3D(#5,#7,#6);#9=IFCEXTRUDEDAREASOLID(#3,#8,#4,0.2);",
+       {0, 1, 0}, 4.25, 10},
+      {"#7=IFCDIRECTION((0.,-0.5,0.8660254037844386));#8=IFCAXIS2PLACEMENT3D(#5,#7,$);"
+       "#9=IFCEXTRUDEDAREASOLID(#3,#8,#4,0.2);",
+       {0, -0.5, 0.8660254037844386}, 3 + 1.25 * 0.5 + 0.1 * 0.8660254037844386, 10},
+      {"#7=IFCDIRECTION((0.,1.));#2=IFCAXIS2PLACEMENT2D(#1,#7);#8=IFCAXIS2PLACEMENT3D(#5,$,$);"
+       "#9=IFCEXTRUDEDAREASOLID(#3,#8,#4,0.2);",
+       {0, 0, 1}, 3.1, 10},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(felles + t.solid), 9, n, 0);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.solid;
+    EXPECT_NEAR(std::abs(prikk_for_test(h->normal, t.normal)), 1, 1e-9) << t.solid;
+    EXPECT_NEAR(h->z_snitt, t.z_snitt, 1e-9) << t.solid;
+    EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.solid;
+  }
+  // The turned rectangle's long sides face x: 4 m along y, 0.2 m high.
+  Nett n;
+  les_element(data(felles + "#7=IFCDIRECTION((0.,1.));#2=IFCAXIS2PLACEMENT2D(#1,#7);"
+                            "#9=IFCEXTRUDEDAREASOLID(#3,$,#4,0.2);"),
+              9, n, 0);
+  double ymin = 1e9, ymax = -1e9;
+  for (const auto& p : n.punkter) ymin = std::min(ymin, p[1]), ymax = std::max(ymax, p[1]);
+  EXPECT_NEAR(ymax - ymin, 4, 1e-12);
+}
+
+TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
+  // A 4 × 3 rectangle as IFC4 writes it; the closing point repeats the first.
+  const std::string punkter =
+      "#1=IFCCARTESIANPOINTLIST2D(((0.,0.),(4.,0.),(4.,3.),(0.,3.)));#6=IFCDIRECTION((0.,0.,1.));"
+      "#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);";
+  const struct {
+    const char* kurve;
+    std::size_t profilpunkter;
+  } tilfeller[] = {
+      {"#4=IFCINDEXEDPOLYCURVE(#1,$,.F.);", 4},
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,4)),IFCLINEINDEX((4,1))),.F.);", 5},
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2)),IFCARCINDEX((2,3,4))),.F.);", 4},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(punkter + t.kurve), 7, n, 0);
+    EXPECT_EQ(n.punkter.size(), 2 * t.profilpunkter) << t.kurve;
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.kurve;
+    EXPECT_NEAR(h->areal, 12, 1e-12) << t.kurve;
+  }
+}
+
+TEST(Ifcgeom, KonkaveOmrissTellesEnGang) {
+  // An L of 6 m² whose outline starts at the inner corner's neighbour: a fan from there
+  // would cover 12 m².
+  const std::string l2d =
+      "#1=IFCCARTESIANPOINT((4.,1.));#2=IFCCARTESIANPOINT((1.,1.));#3=IFCCARTESIANPOINT((1.,3.));"
+      "#4=IFCCARTESIANPOINT((0.,3.));#5=IFCCARTESIANPOINT((0.,0.));#6=IFCCARTESIANPOINT((4.,0.));";
+  const std::string l3d =
+      "#1=IFCCARTESIANPOINT((4.,0.,1.));#2=IFCCARTESIANPOINT((1.,0.,1.));#3=IFCCARTESIANPOINT((1.,0.,3.));"
+      "#4=IFCCARTESIANPOINT((0.,0.,3.));#5=IFCCARTESIANPOINT((0.,0.,0.));#6=IFCCARTESIANPOINT((4.,0.,0.));";
+  const struct {
+    std::string modell;
+    uint64_t element;
+  } tilfeller[] = {
+      {l2d + "#7=IFCPOLYLINE((#1,#2,#3,#4,#5,#6,#1));#8=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#7);"
+             "#9=IFCDIRECTION((0.,0.,1.));#10=IFCEXTRUDEDAREASOLID(#8,$,#9,0.1);",
+       10},
+      {l3d + "#7=IFCPOLYLOOP((#1,#2,#3,#4,#5,#6));#8=IFCFACEOUTERBOUND(#7,.T.);#9=IFCFACE((#8));"
+             "#11=IFCCLOSEDSHELL((#9));#10=IFCFACETEDBREP(#11);",
+       10},
+      {"#1=IFCCARTESIANPOINTLIST3D(((4.,0.,1.),(1.,0.,1.),(1.,0.,3.),(0.,0.,3.),(0.,0.,0.),(4.,0.,0.)));"
+       "#2=IFCINDEXEDPOLYGONALFACE((1,2,3,4,5,6));#10=IFCPOLYGONALFACESET(#1,.T.,(#2),$);",
+       10},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(t.modell), t.element, n, 0);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.modell;
+    // The extrusion's two caps are halved to one side; a single face counts half.
+    const double forventet = t.modell.find("EXTRUDED") != std::string::npos ? 6 : 3;
+    EXPECT_NEAR(h->areal, forventet, 1e-9) << t.modell;
+  }
+}
+
+TEST(Ifcgeom, HullIProfilTrekkesFra) {
+  // A 10 × 10 slab, 0.2 thick, with holes of 2 × 2 and 1 × 3 (written in either direction).
+  const std::string felles =
+      "#1=IFCCARTESIANPOINT((0.,0.));#2=IFCCARTESIANPOINT((10.,0.));#3=IFCCARTESIANPOINT((10.,10.));"
+      "#4=IFCCARTESIANPOINT((0.,10.));#5=IFCPOLYLINE((#1,#2,#3,#4,#1));"
+      "#11=IFCCARTESIANPOINT((2.,2.));#12=IFCCARTESIANPOINT((4.,2.));#13=IFCCARTESIANPOINT((4.,4.));"
+      "#14=IFCCARTESIANPOINT((2.,4.));#15=IFCPOLYLINE((#11,#12,#13,#14,#11));"
+      "#21=IFCCARTESIANPOINTLIST2D(((6.,5.),(6.,8.),(7.,8.),(7.,5.)));#25=IFCINDEXEDPOLYCURVE(#21,$,.F.);"
+      "#9=IFCDIRECTION((0.,0.,1.));#10=IFCEXTRUDEDAREASOLID(#8,$,#9,0.2);";
+  const struct {
+    const char* profil;
+    double areal;
+  } tilfeller[] = {
+      {"#8=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#5);", 100},
+      {"#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,(#15));", 96},
+      {"#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,(#15,#25));", 93},
+      {"#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,());", 100},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(felles + t.profil), 10, n, 0);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.profil;
+    EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.profil;
+    EXPECT_NEAR(std::abs(h->normal[2]), 1, 1e-12) << t.profil;
+  }
+  // Garbled coordinates in the holes must not upset the ordering of the holes.
+  Nett n;
+  les_element(data(felles + "#31=IFCCARTESIANPOINT((NaN,1.));#32=IFCCARTESIANPOINT((8.,1.));"
+                            "#33=IFCCARTESIANPOINT((nan,nan));#35=IFCPOLYLINE((#31,#32,#33,#31));"
+                            "#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,(#35,#15,#35,#25,#35));"),
+               10, n, 0);
+  EXPECT_FALSE(n.trekanter.empty());
 }
 
 }  // namespace

@@ -159,6 +159,17 @@ TEST(TilleggKommando, FelterSomIkkeKanFjernes) {
             std::string::npos)
       << k.ut;
   EXPECT_NE(les(tmp / "t5.toml").find("\n# 5 felter finnes"), std::string::npos);
+
+  // A name with «» in it is part of the path.
+  skriv(tmp / "sitat.csv", erstatt(regneark, "Vegg sør", "Vegg «sør»"));
+  ASSERT_EQ(kjor_lumo({"import", "sitat.csv", "-u", "sitat.toml"}, tmp.sti).status, 0);
+  skriv(tmp / "sitat_en.toml", erstatt(les(tmp / "sitat.toml"), "u_verdi = 0.22\n", ""));
+  k = kjor_lumo({"tillegg", "sitat.csv", "sitat_en.toml", "-u", "t1.toml"}, tmp.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  • 1 felter finnes i modellen, men ikke i bygningsbeskrivelsen, og blir "
+                      "stående: flate.Vegg «sør».u_verdi. En tilleggsfil"),
+            std::string::npos)
+      << k.ut;
 }
 
 TEST(BeregnAvModell, SkriverBygningsbeskrivelsen) {

@@ -44,6 +44,8 @@ TEST(TypstTekst, MarkupOgStrenger) {
   EXPECT_EQ(e("19. feb kl. 07:00"), "19\\. feb kl. 07:00");
   EXPECT_EQ(e("- a"), "\\- a");
   EXPECT_EQ(e("= a"), "\\= a");
+  EXPECT_EQ(e("=== a"), "\\=== a");
+  EXPECT_EQ(e("==a"), "==a");
   EXPECT_EQ(e("-5 °C"), "-5 °C");
   EXPECT_EQ(e("1.5 m"), "1.5 m");
   EXPECT_EQ(streng(R"(Hus "A" \ B)"), R"(Hus \"A\" \\ B)");
@@ -227,6 +229,26 @@ TEST(TypstFiler, SkrivOgLogo) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "  ! rapport.logo: fant ikke finnes/ikke.png; rapporten lages uten logo.\n");
   EXPECT_FALSE(har(test::les(katalog / "rapport.typ"), "image(\"ikke.png\""));
+
+  // The logo's name is the path's last named component; a path ending in ".." names no
+  // file, so the report is made without a logo, silently.
+  const std::string mappe = tmp.sti.string();
+  const std::pair<std::string, std::optional<std::string>> navn[] = {
+      {mappe + "/firma logo.svg", "firma logo.svg"},
+      {mappe + "/./firma logo.svg", "firma logo.svg"},
+      {mappe + "/ut/..", std::nullopt},
+      {mappe + "/ut/hus/../..", std::nullopt},
+      {"/", std::nullopt},
+  };
+  for (const auto& [sti, forventet] : navn) {
+    r.bygning.rapport.logo = sti;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(logo_navn(r), forventet) << sti;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << sti;
+  }
+  r.bygning.rapport.logo = mappe + "/ut/..";
+  skriv(r, katalog, {});
+  EXPECT_FALSE(har(test::les(katalog / "rapport.typ"), "#align(right, image("));
 
   // A logo that cannot be read (a directory) stops with the copy's context.
   r.bygning.rapport.logo = tmp.sti.string();
