@@ -32,9 +32,13 @@ std::string gjentatt(const std::string& del, std::size_t n) {
   return ut;
 }
 
-// The synthetic year with the dry-bulb field of some hours replaced.
-std::string vaer(const std::vector<std::pair<std::size_t, std::string>>& endringer = {}) {
-  std::string t = klima::syntetisk_epw(klima::SyntetiskSted{});
+using Vaerendringer = std::vector<std::pair<std::size_t, std::string>>;
+
+// The synthetic year with the dry-bulb field of some hours replaced. Made when a test
+// runs, not when the cases are registered: every test process registers them all.
+std::string vaer(const Vaerendringer& endringer = {}) {
+  static const std::string aar = klima::syntetisk_epw(klima::SyntetiskSted{});
+  std::string t = aar;
   for (const auto& [time, verdi] : endringer) {
     std::size_t pos = 0;
     for (std::size_t l = 0; l < 8 + time; ++l) pos = t.find('\n', pos) + 1;
@@ -70,7 +74,7 @@ struct Tilfelle {
   std::vector<std::string> argumenter;          // after "beregn hus.toml --ingen-pdf"
   int status;
   std::vector<std::string> forventet;           // each in standard error
-  std::string vaerdata = vaer();
+  Vaerendringer vaerendringer = {};            // hours whose dry-bulb field is replaced
 };
 
 std::vector<Tilfelle> tilfeller() {
@@ -108,7 +112,7 @@ std::vector<Tilfelle> tilfeller() {
       {"tillegg_negativt_areal", hus(), {{"t.toml", "[[vindu]]\nnavn = \"V1\"\nareal = -3\n"}}, {"-t", "t.toml"}, 1,
        {"tilleggsfilen gir en ugyldig bygningsbeskrivelse", "«vindu[0].areal» = -3 er utenfor"}},
       {"epw_uendelig_temperatur", hus(), {}, {}, 1,
-       {"beregner «Hus»", "resultatet er ugyldig"}, vaer({{100, "1e200"}})},
+       {"beregner «Hus»", "resultatet er ugyldig"}, Vaerendringer{{100, "1e200"}}},
       {"epw_enhet", hus("", "epw = \"/dev/zero\""), {}, {}, 1, {"leser /dev/zero", "er ikke en vanlig fil"}},
       {"epw_katalog", hus("", "epw = \".\""), {}, {}, 1, {"er ikke en vanlig fil"}},
       {"scenario_endrer_klima", hus("[[scenario]]\nnavn = \"Bergen\"\n[scenario.endringer.klima]\nkommune = \"Bergen\"\n"),
@@ -119,7 +123,7 @@ std::vector<Tilfelle> tilfeller() {
       {"epw_uleste_og_manglende", hus(), {}, {}, 0,
        {"Klimafilen har 2 timer med felt som ikke kunne leses som tall",
         "Klimafilen har 3 timer med lufttemperatur 99,9 °C"},
-       vaer({{10, "x"}, {11, ""}, {200, "99.9"}, {300, "99.9"}, {400, "99.9"}})},
+       Vaerendringer{{10, "x"}, {11, ""}, {200, "99.9"}, {300, "99.9"}, {400, "99.9"}}},
   };
 }
 
@@ -129,7 +133,7 @@ TEST_P(Robust, FeilNavngirDetBrukerenSkrev) {
   const Tilfelle& t = GetParam();
   TempKatalog kat;
   skriv(kat / "hus.toml", t.beskrivelse);
-  skriv(kat / "vaer.epw", t.vaerdata);
+  skriv(kat / "vaer.epw", vaer(t.vaerendringer));
   for (const auto& [navn, tekst] : t.filer) {
     fs::create_directories((kat / navn).parent_path());
     skriv(kat / navn, tekst);
