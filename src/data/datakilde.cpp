@@ -13,6 +13,7 @@
 #include "felles/fil.hpp"
 #include "felles/tall.hpp"
 #include "felles/tekst.hpp"
+#include "felles/omraader.hpp"
 #include "felles/toml_les.hpp"
 
 namespace lumo::data {
@@ -101,25 +102,17 @@ std::optional<double> Klimakorreksjon::faktor(std::string_view sted, Kategori k)
 namespace {
 
 using tx::Omraade;
+using namespace felles::omraade;
 
 // Physical ranges of the data files' numbers: a replacement file with a value outside is
 // refused where it is read, naming the key, its line and column.
 constexpr Omraade lambda{0.001, 500, "W/(m·K)"};
 constexpr Omraade densitet{0, 25000, "kg/m³"};
 constexpr Omraade varmekapasitet{0, 10000, "J/(kg·K)"};
-constexpr Omraade u_verdi{0.01, 10, "W/(m²K)"};
 constexpr Omraade kuldebro{0, 1, "W/(m²K)"};
-constexpr Omraade n50{0, 50, "h⁻¹"};
-constexpr Omraade turtemperatur{10, 100, "°C"};
-constexpr Omraade spf{0.1, 20};
 constexpr Omraade grense{0, 10000, "kWh/(m²·år)"};
 constexpr Omraade arealkorreksjon{0, 1e6, "kWh/år"};
 constexpr Omraade vektingsfaktor{0, 10};
-constexpr Omraade andel{0, 1};
-constexpr Omraade settpunkt{5, 40, "°C"};
-constexpr Omraade effekt_per_m2{0, 1000, "W/m²"};
-constexpr Omraade luftmengde{0, 100, "m³/(h·m²)"};
-constexpr Omraade sfp{0, 20, "kW/(m³/s)"};
 constexpr Omraade kapasitet_normalisert{0, 1000, "Wh/(m²K)"};
 
 }  // namespace

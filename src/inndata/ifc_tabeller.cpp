@@ -168,24 +168,21 @@ void les_etasjer(const Fil& fil, Tabeller& t) {
                    [](const Etasje& a, const Etasje& b) { return a.hoyde < b.hoyde; });
   for (std::size_t i = 0; i < t.etasjer.size(); ++i) t.etasje_pos[t.etasjer[i].id] = i;
 
-  for (const auto& [id, rel] : fil.av_type("IFCRELCONTAINEDINSPATIALSTRUCTURE")) {
-    if (rel->antall() <= 5) continue;
-    const auto et = rel->ref(5);
-    const auto it = et ? t.etasje_pos.find(*et) : t.etasje_pos.end();
-    const step::Liste* deler = rel->liste(4);
-    if (it == t.etasje_pos.end() || !deler) continue;
-    for (const auto& d : *deler)
-      if (const auto did = step::ref(d)) t.del_etasje[*did] = it->second;
-  }
-  for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
-    if (rel->antall() <= 4) continue;
-    const auto et = rel->ref(4);
-    const auto it = et ? t.etasje_pos.find(*et) : t.etasje_pos.end();
-    const step::Liste* deler = rel->liste(5);
-    if (it == t.etasje_pos.end() || !deler) continue;
-    for (const auto& d : *deler)
-      if (const auto did = step::ref(d)) t.del_etasje[*did] = it->second;
-  }
+  // Elements contained in a storey, and parts aggregated by one: the two relations keep
+  // the storey and the list of elements at swapped positions.
+  const auto til_etasje = [&](const char* relasjon, std::size_t etasje_ved, std::size_t deler_ved) {
+    for (const auto& [id, rel] : fil.av_type(relasjon)) {
+      if (rel->antall() <= std::max(etasje_ved, deler_ved)) continue;
+      const auto et = rel->ref(etasje_ved);
+      const auto it = et ? t.etasje_pos.find(*et) : t.etasje_pos.end();
+      const step::Liste* deler = rel->liste(deler_ved);
+      if (it == t.etasje_pos.end() || !deler) continue;
+      for (const auto& d : *deler)
+        if (const auto did = step::ref(d)) t.del_etasje[*did] = it->second;
+    }
+  };
+  til_etasje("IFCRELCONTAINEDINSPATIALSTRUCTURE", 5, 4);
+  til_etasje("IFCRELAGGREGATES", 4, 5);
   // Parts of an element (the slabs of an IfcRoof, the panels of a curtain wall) lie on
   // their whole's storey when they have none of their own; a few rounds cover nesting.
   const auto aggregater = fil.av_type("IFCRELAGGREGATES");

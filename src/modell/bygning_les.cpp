@@ -5,6 +5,7 @@
 
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
+#include "felles/omraader.hpp"
 #include "felles/toml_les.hpp"
 #include "modell/bygning.hpp"
 #include "modell/toml_bygning.hpp"
@@ -16,6 +17,7 @@ namespace {
 using felles::tomlx::Tabell;
 namespace tx = felles::tomlx;
 using tx::Omraade;
+using namespace felles::omraade;
 
 // Physical ranges of the description's numbers. They are wide enough for every real
 // building, and narrow enough that no value inside can make the calculation meaningless
@@ -26,13 +28,11 @@ constexpr Omraade volum{1, 1e8, "m³"};
 constexpr Omraade sonevolum{0, 1e8, "m³"};
 constexpr Omraade breddegrad{-90, 90, "°"};
 constexpr Omraade lengdegrad{-180, 180, "°"};
-constexpr Omraade andel{0, 1};
 constexpr Omraade flateareal{0.01, 1e6, "m²"};
 constexpr Omraade antall{1, 1e5};
 constexpr Omraade orientering{-360, 360, "°"};
 constexpr Omraade helning{0, 180, "°"};
 constexpr Omraade horisont{0, 90, "°"};
-constexpr Omraade u_verdi{0.01, 10, "W/(m²K)"};
 constexpr Omraade lengde{0, 1e5, "m"};
 constexpr Omraade dybde{0, 100, "m"};
 constexpr Omraade tykkelse{0, 10, "m", true};
@@ -40,17 +40,10 @@ constexpr Omraade ledningsevne{0.1, 10, "W/(m·K)"};
 constexpr Omraade psi{-1, 5, "W/(m·K)"};
 constexpr Omraade kuldebrolengde{0, 1e5, "m", true};
 constexpr Omraade normalisert_kuldebro{0, 1, "W/(m²K)"};
-constexpr Omraade n50{0, 50, "h⁻¹"};
 constexpr Omraade luftveksling{0, 100, "h⁻¹"};
-constexpr Omraade luftmengde{0, 100, "m³/(h·m²)"};
-constexpr Omraade sfp{0, 20, "kW/(m³/s)"};
 constexpr Omraade tilluft{5, 40, "°C"};
 constexpr Omraade tappevannsbehov{0, 1000, "kWh/(m²·år)"};
-constexpr Omraade spf{0.1, 20};
-constexpr Omraade turtemperatur{10, 100, "°C"};
 constexpr Omraade effekt{0, 1e9, "W"};
-constexpr Omraade effekt_per_m2{0, 1000, "W/m²"};
-constexpr Omraade settpunkt{5, 40, "°C"};
 constexpr Omraade varmekapasitet{0, 1e6, "J/(m²K)"};
 
 template <class E>
