@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +64,9 @@ std::string bygning(Trekk& t, int nr, const std::filesystem::path& klima) {
   const double lengde = std::sqrt(fotavtrykk * forhold), bredde = fotavtrykk / lengde;
   const double omkrets = 2 * (lengde + bredde);
   const double hoyde = 3.0 * etasjer;
-  const double vindusandel = t.tall(0.12, 0.3);
+  // Windows and doors take 12–30 % of the facade, but never more than a quarter of the
+  // heated floor area (the most the building regulations let a dwelling have).
+  const double vindusandel = std::min(t.tall(0.12, 0.3), 0.25 * bra / (omkrets * hoyde));
 
   std::string s = fmt::format(
       "[bygning]\nnavn = \"Bygg {:04}\"\nkategori = \"{}\"\nbyggeaar = {}\noppvarmet_bra = {:.1f}\n\n"
@@ -91,8 +94,10 @@ std::string bygning(Trekk& t, int nr, const std::filesystem::path& klima) {
   if (t.mynt(0.25)) {
     s += "[[flate]]\nnavn = \"Vegg mot bod\"\ntype = \"vegg\"\nareal = 12.0\nu_verdi = 0.4\nmot = \"uoppvarmet\"\n"
          "sone = \"Bod\"\n\n";
-    s += "[[sone]]\nnavn = \"Bod\"\nvolum = 40.0\n[[sone.flate]]\nnavn = \"Bodvegger\"\ntype = \"vegg\"\n"
-         "areal = 30.0\nu_verdi = 0.8\n\n";
+    // A storeroom has no heating pipes: without `andel_distribusjonstap` it would get every
+    // loss the description puts in unheated rooms, a whole office's worth in 40 m³.
+    s += "[[sone]]\nnavn = \"Bod\"\nvolum = 40.0\nandel_distribusjonstap = 0.0\n[[sone.flate]]\n"
+         "navn = \"Bodvegger\"\ntype = \"vegg\"\nareal = 30.0\nu_verdi = 0.8\n\n";
   }
   for (int i = 0; i < 4; ++i)
     s += fmt::format("[[vindu]]\nnavn = \"Vinduer {}\"\nareal = {:.2f}\norientering = {:.1f}\nu_verdi = {:.2f}\n\n", i,

@@ -9,6 +9,7 @@
 #include "klima/korreksjon.hpp"
 #include "klima/tmy.hpp"
 #include "modell/kontroll/kontroll.hpp"
+#include "modell/kontroll/rimelighet.hpp"
 
 namespace lumo::kjor {
 
@@ -109,13 +110,25 @@ Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& d
   for (auto& m : vaermerknader(vaerdata)) merknader.push_back(std::move(m));
 
   // 4. The model check's findings travel with the result.
-  for (const auto& mangel : modell::kontroller(bygning)) merknader.push_back(mangel.melding);
+  auto kontrollfunn = modell::kontroller(bygning);
+  for (const auto& mangel : kontrollfunn) merknader.push_back(mangel.melding);
 
   // 5–6. The year, with the losses released in the zones.
   auto timeserie = motor::simuler(lost, vaerdata, tilleggsvarme(lost, oppsett));
 
   // 7–8. Energy budget and solar cells.
   auto budsjett = systemer::energibudsjett(timeserie, oppsett);
+
+  // The plausibility findings, now with the calculated figures they also weigh.
+  const modell::Beregnede beregnede{
+      .transmisjon = varmetap.vegger + varmetap.tak + varmetap.gulv + varmetap.vinduer_dorer,
+      .klimaskjerm = varmetap.klimaskjerm,
+      .netto_spesifikk = budsjett.netto_totalt / lost.oppvarmet_bra,
+  };
+  for (auto& mangel : modell::kontroller_rimelighet(bygning, dk, beregnede)) {
+    merknader.push_back(mangel.melding);
+    kontrollfunn.push_back(std::move(mangel));
+  }
   std::optional<systemer::solcelle::Solcelleresultat> sol;
   if (bygning.solcelle)
     sol = systemer::solcelle::beregn(*bygning.solcelle, vaerdata, timeserie, oppsett, lost.albedo);
@@ -152,6 +165,7 @@ Resultat kjor_med_klima(const modell::Bygning& bygning, const data::Datakilde& d
       .solcelle = std::move(sol),
       .varmetapsbudsjett = varmetap,
       .effektbehov = effekt,
+      .kontrollfunn = std::move(kontrollfunn),
   };
   sjekk_resultat(resultat);
   return resultat;

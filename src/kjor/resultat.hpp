@@ -11,6 +11,7 @@
 #include "klima/epw.hpp"
 #include "merking/skala.hpp"
 #include "modell/bygning.hpp"
+#include "modell/kontroll/kontroll.hpp"
 #include "modell/lost/lost.hpp"
 #include "motor/iso52016.hpp"
 #include "motor/varmetap.hpp"
@@ -65,6 +66,9 @@ struct Resultat {
   std::optional<systemer::solcelle::Solcelleresultat> solcelle;
   motor::Varmetapsbudsjett varmetapsbudsjett;
   systemer::Effektbehov effektbehov;
+  // The model check's findings, then the plausibility findings, with their keys; their
+  // messages are also in `merknader`.
+  std::vector<modell::Mangel> kontrollfunn;
 
   Sammendrag sammendrag() const;
 };

@@ -113,6 +113,7 @@ Vaerdata Vaerdata::fra_tekst(std::string_view tekst) {
   Vaerdata v;
   v.sted = std::string(trim(felt[1]));
   v.land = std::string(trim(felt[3]));
+  v.datakilde = std::string(trim(felt[4]));
   v.breddegrad = tall(felt[6]);
   v.lengdegrad = tall(felt[7]);
   v.tidssone = tall(felt[8]);

@@ -35,6 +35,7 @@ struct Vaerdata {
   // From the LOCATION line.
   std::string sted;         // city, trimmed
   std::string land;         // country, trimmed
+  std::string datakilde;    // the data source field, trimmed ("Syntetisk" for lumo's made-up years)
   double breddegrad = 0;    // degrees, north positive
   double lengdegrad = 0;    // degrees, east positive
   double tidssone = 0;      // hours from UTC

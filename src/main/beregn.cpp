@@ -17,6 +17,7 @@
 #include "main/program.hpp"
 #include "main/utdata.hpp"
 #include "modell/kontroll/kontroll.hpp"
+#include "modell/kontroll/rimelighet.hpp"
 #include "modell/toml_bygning.hpp"
 
 namespace lumo::main {
@@ -92,6 +93,18 @@ Beregnet beregn_alternativer(const data::Datakilde& dk, const modell::Bygning& b
   return b;
 }
 
+// With --streng a plausibility finding stops the building: the first one is the reason.
+void streng_kontroll(const Beregn& arg, const modell::Bygning& bygning, const std::vector<modell::Mangel>& funn) {
+  if (!arg.streng) return;
+  std::size_t n = 0;
+  const modell::Mangel* forste = nullptr;
+  for (const auto& m : funn)
+    if (modell::er_rimelighet(m) && n++ == 0) forste = &m;
+  if (forste)
+    throw felles::Feil(fmt::format("«{}» stoppes av --streng: {} funn i kontrollen av rimelighet, først {}: {}",
+                                   bygning.bygning.navn, n, forste->felt, forste->melding));
+}
+
 }  // namespace
 
 Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostream& ut) {
@@ -101,8 +114,10 @@ Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostre
   const kjor::Innlest innlest = kjor::les_modell(k.fil, arg.tillegg);
   const modell::Bygning& bygning = innlest.bygning;
   for (const auto& m : innlest.merknader) logg << fmt::format("  · {}\n", m);
-  const auto mangler = modell::kontroller(bygning);
+  auto mangler = modell::kontroller(bygning);
+  for (auto& mangel : modell::kontroller_rimelighet(bygning, k.dk)) mangler.push_back(std::move(mangel));
   for (const auto& mangel : mangler) logg << fmt::format("  ! {}: {}\n", mangel.felt, mangel.melding);
+  streng_kontroll(arg, bygning, mangler);
 
   // A model's numbers get the same range checks as a written description (with a
   // supplement the merge has already decoded and checked them).
@@ -137,12 +152,17 @@ Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostre
   // 7–8.
   Beregnet b = beregn_alternativer(k.dk, bygning, alternativer, klima, k.traader, logg);
 
+  // The findings only the calculated figures show, with their keys, before any output.
+  std::set<std::string> vist;
+  for (const auto& mangel : mangler) vist.insert(mangel.melding);
+  for (const auto& mangel : b.resultat.kontrollfunn)
+    if (vist.insert(mangel.melding).second) logg << fmt::format("  ! {}: {}\n", mangel.felt, mangel.melding);
+  streng_kontroll(arg, bygning, b.resultat.kontrollfunn);
+
   // 9–10. The output files, the report and its PDF.
   skriv_utdata(arg, sett, b.resultat, b.scenarioer, logg);
 
   // 11. Notes of the run that the check did not already show.
-  std::set<std::string> vist;
-  for (const auto& mangel : mangler) vist.insert(mangel.melding);
   for (const auto& m : b.resultat.merknader)
     if (!vist.contains(m)) logg << fmt::format("  ! {}\n", m);
 

@@ -20,6 +20,7 @@ struct Beregn {
   bool uten_scenarier = false;
   std::optional<std::filesystem::path> tillegg;
   unsigned jobber = 0;  // threads at work at once; 0: one per processor core
+  bool streng = false;  // plausibility findings fail the building
 };
 
 struct Import {

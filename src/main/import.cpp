@@ -9,6 +9,9 @@
 #include "kjor/les_modell.hpp"
 #include "kjor/skriv_bygning.hpp"
 #include "main/program.hpp"
+#include "modell/kontroll/klimaskjerm.hpp"
+#include "modell/kontroll/rimelighet.hpp"
+#include "rapport/klimaskjerm_ut.hpp"
 
 namespace lumo::main {
 
@@ -24,7 +27,7 @@ bool generert_av_lumo(const std::filesystem::path& sti) {
 
 }  // namespace
 
-void importer(const data::Datakilde&, const Import& arg, std::ostream& ut) {
+void importer(const data::Datakilde& dk, const Import& arg, std::ostream& ut) {
   // 1–2.
   const kjor::Innlest innlest = kjor::les_modell(arg.fil, arg.tillegg);
   const std::filesystem::path utfil =
@@ -47,6 +50,11 @@ void importer(const data::Datakilde&, const Import& arg, std::ostream& ut) {
                        [&] { felles::skriv_fil_atomisk(utfil, tekst); });
   ut << fmt::format("Skrev {}\n", utfil.string());
   for (const auto& m : innlest.merknader) ut << fmt::format("  • {}\n", m);
+
+  // The envelope at a glance and what cannot be right, before anything is calculated.
+  ut << rapport::klimaskjerm_ut::tekst(modell::klimaskjerm(innlest.bygning));
+  for (const auto& m : modell::kontroller_rimelighet(innlest.bygning, dk))
+    ut << fmt::format("  ! {}: {}\n", m.felt, m.melding);
 }
 
 }  // namespace lumo::main

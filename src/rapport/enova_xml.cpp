@@ -8,6 +8,7 @@
 #include "felles/tall.hpp"
 #include "felles/tekst.hpp"
 #include "modell/lost/lost.hpp"
+#include "rapport/klimakilde.hpp"
 
 namespace lumo::rapport::enova_xml {
 
@@ -145,7 +146,11 @@ std::string kilde(const kjor::Resultat& r) {
   d.slutt(3, "Driftstider");
   d.verdi(3, "Ventilasjonstype", ventilasjonskode(lost.ventilasjonstype));
   d.verdi(3, "Oppvarmingssystem", oppvarmingssystem(r.systemoppsett));
-  d.verdi(3, "KlimastasjonKilde", esc(r.klimasted) + " (TMY CERRA 1991-2020)");
+  const auto kilde = klimakilde(r).type;
+  d.verdi(3, "KlimastasjonKilde",
+          esc(r.klimasted) + (kilde == Klimakildetype::tmy   ? " (TMY CERRA 1991-2020)"
+                              : kilde == Klimakildetype::epw ? " (egen EPW-fil)"
+                                                             : " (syntetisk demonstrasjonsår)"));
   d.start(3, "Programvare");
   d.verdi(4, "Applikasjon", "lumo");
   d.verdi(4, "Versjon", "0.4.2");

@@ -1,9 +1,12 @@
 #include "rapport/oversikt_ut.hpp"
 
+#include <fmt/format.h>
+
 #include "data/kategori.hpp"
 #include "felles/bufferfil.hpp"
 #include "felles/csv.hpp"
 #include "felles/tall.hpp"
+#include "modell/kontroll/rimelighet.hpp"
 
 namespace lumo::rapport::oversikt_ut {
 
@@ -11,6 +14,10 @@ namespace {
 
 Rad rad(std::string_view fil, std::string_view alternativ, const kjor::Resultat& r) {
   const double bra = r.lost.oppvarmet_bra;
+  std::size_t antall = 0;
+  std::string forste;
+  for (const auto& m : r.kontrollfunn)
+    if (modell::er_rimelighet(m) && antall++ == 0) forste = fmt::format("{}: {}", m.felt, m.melding);
   return {.fil = std::string(fil),
           .bygning = r.lost.navn,
           .alternativ = std::string(alternativ),
@@ -21,7 +28,9 @@ Rad rad(std::string_view fil, std::string_view alternativ, const kjor::Resultat&
           .levert = r.levert.levert_totalt / bra,
           .vektet = r.levert.spesifikk_vektet,
           .karakter = r.energikarakter.bokstav,
-          .feil = std::nullopt};
+          .feil = std::nullopt,
+          .rimelighetsfunn = antall,
+          .forste_rimelighet = std::move(forste)};
 }
 
 }  // namespace
@@ -50,7 +59,8 @@ struct Skriver::Fil {
 Skriver::Skriver(const std::filesystem::path& sti) : fil_(std::make_unique<Fil>(sti)) {
   fil_->fil.skriv(
       "fil,bygning,alternativ,kategori,oppvarmet_bra_m2,klimasted,netto_energibehov_kWh_per_m2,"
-      "levert_energi_kWh_per_m2,vektet_levert_energi_kWh_per_m2,energikarakter,feil\n");
+      "levert_energi_kWh_per_m2,vektet_levert_energi_kWh_per_m2,energikarakter,feil,rimelighetsfunn,"
+      "forste_rimelighetsfunn\n");
 }
 
 Skriver::~Skriver() = default;
@@ -78,6 +88,10 @@ void Skriver::skriv(const std::vector<Rad>& rader) {
     tall(r.vektet, 1);
     felt(r.karakter);
     linje += felles::csv_felt(r.feil.value_or(""));
+    linje += ',';
+    if (!r.feil) linje += std::to_string(r.rimelighetsfunn);
+    linje += ',';
+    linje += felles::csv_felt(r.forste_rimelighet);
     linje += '\n';
     fil_->fil.skriv(linje);
   }

@@ -25,6 +25,8 @@ struct Rad {
   double netto = 0, levert = 0, vektet = 0;  // kWh/(m²·år)
   std::string karakter;
   std::optional<std::string> feil;  // the error's first line; the values above are then empty
+  std::size_t rimelighetsfunn = 0;  // plausibility findings of the alternative
+  std::string forste_rimelighet;    // the first of them as "felt: melding"; empty when none
 };
 
 // The rows of a calculated building: the main alternative, then the scenarios in order.

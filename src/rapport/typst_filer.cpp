@@ -9,6 +9,8 @@
 #include "felles/fil.hpp"
 #include "felles/prosess.hpp"
 #include "felles/tekst.hpp"
+#include "modell/kontroll/klimaskjerm.hpp"
+#include "rapport/klimaskjerm_ut.hpp"
 #include "rapport/svg.hpp"
 #include "rapport/typst_ut.hpp"
 
@@ -55,6 +57,8 @@ void skriv(const kjor::Resultat& resultat, const std::filesystem::path& katalog,
   felles::skriv_fil_atomisk(katalog / "fig-maaned.svg", svg::maanedsdiagram(resultat));
   felles::skriv_fil_atomisk(katalog / "fig-varighet.svg", svg::varighetskurve(resultat));
   felles::skriv_fil_atomisk(katalog / "fig-karakter.svg", svg::karakterstige(resultat));
+  felles::skriv_fil_atomisk(katalog / "fig-klimaskjerm.svg",
+                            klimaskjerm_ut::svg(modell::klimaskjerm(resultat.bygning)));
   felles::skriv_fil_atomisk(katalog / "rapport.typ", kilde(resultat, scenarioer, navn));
 }
 

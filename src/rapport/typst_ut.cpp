@@ -4,11 +4,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 
 #include "felles/tekst.hpp"
+#include "rapport/klimakilde.hpp"
 #include "systemer/effekt.hpp"
 
 namespace lumo::rapport::typst_ut {
@@ -163,7 +165,7 @@ void forside(Kilde& k, const kjor::Resultat& r, const std::optional<std::string>
           {"Netto energibehov", tall(r.energibudsjett.netto_totalt / bra, 1) + " kWh/(m²·år)"},
           {"Levert energi", tall(r.levert.levert_totalt / bra, 1) + " kWh/(m²·år)"},
           {"Vektet levert energi", tall(karakter.spesifikk_vektet, 1) + " kWh/(m²·år)"},
-          {"Klimadata", e(r.klimasted)},
+          {"Klimadata", e(klimakilde(r).kort)},
           {"Varmetapstall", tall(r.varmetapsbudsjett.totalt, 2) + " W/(m²K)"}});
 
   // 7. Climate correction.
@@ -351,6 +353,14 @@ void inndata(Kilde& k, const kjor::Resultat& r) {
   k("");
   k("= Inndata");
   k("");
+  k("== Klimaskjermen");
+  k("");
+  k("#image(\"fig-klimaskjerm.svg\", width: 100%)");
+  k("");
+  k("Rosen viser vegger og vinduer i den oppvarmede delen etter himmelretning, med nord opp; søylene viser tak, "
+    "gulv og flater mot uoppvarmede soner. En rose som mangler en side, eller et tak som er mye mindre enn "
+    "gulvet, tyder på feil i beskrivelsen eller importen.");
+  k("");
   k("== Bygningskropp");
   k("");
   Rader rader;
@@ -375,6 +385,22 @@ void inndata(Kilde& k, const kjor::Resultat& r) {
              "\"Varmekilde\", \"Romvarme\", \"Vent.varme\", \"Tappevann\", \"SPF\""},
          rader);
 
+  // What the model check and the plausibility check found, each with its key.
+  k("= Kontroll av inndata");
+  k("");
+  k("Kontrollen ser etter hull i beskrivelsen som gjør resultatet usikkert, og etter størrelser og verdier som "
+    "ingen virkelig bygning har (felt som begynner med «rimelighet.»). Funnene er råd: beregningen er gjort med "
+    "inndataene slik de står.");
+  k("");
+  if (r.kontrollfunn.empty()) {
+    k("Kontrollen fant ingenting å merke seg.");
+    k("");
+  } else {
+    rader.clear();
+    for (const auto& m : r.kontrollfunn) rader.push_back({e(m.felt), e(m.melding)});
+    tabell(k, {"auto, 1fr", "left, left", "\"Felt\", \"Funn\""}, rader);
+  }
+
   // 21. Assumptions.
   k("= Forutsetninger og normerte verdier");
   k("");
@@ -391,8 +417,11 @@ void inndata(Kilde& k, const kjor::Resultat& r) {
     tabell(k, {"1.15fr, 0.85fr, 1.6fr", "left, left, left", "\"Felt\", \"Verdi\", \"Kilde\""}, rader);
   }
 
-  // 22. Remarks.
+  // 22. Remarks, but not the findings already listed above.
   for (const auto& m : r.merknader) {
+    if (std::any_of(r.kontrollfunn.begin(), r.kontrollfunn.end(),
+                    [&](const modell::Mangel& f) { return f.melding == m; }))
+      continue;
     k(fmt::format("#merknad[{}]", e(m)));
     k("");
   }
@@ -447,9 +476,8 @@ std::string kilde(const kjor::Resultat& resultat, const kjor::Scenarioresultater
   k("");
   k("#v(1em)");
   k(fmt::format("#text(size: 8pt, fill: mid)[Beregnet {} med lumo {} etter NS 3031:2025 (timesmetode, "
-                "NS-EN ISO 52016-1). Karakterskala fastsatt av Enova SF, gjeldende fra 1. januar 2026. "
-                "Klimadata: TMY for norske kommuner basert på CERRA 1991–2020 (CC-BY-4.0).]",
-                i_dag(), versjon));
+                "NS-EN ISO 52016-1). Karakterskala fastsatt av Enova SF, gjeldende fra 1. januar 2026. {}]",
+                i_dag(), versjon, e(klimakilde(resultat).kilde)));
   return std::move(k.tekst);
 }
 

@@ -283,19 +283,77 @@ TEST_F(Beregn, PortefoljeMedEnFeilendeFil) {
   ASSERT_EQ(rader.size(), 7u) << les(arbeid / "alle" / "oversikt.csv");
   EXPECT_EQ(rader[0],
             "fil,bygning,alternativ,kategori,oppvarmet_bra_m2,klimasted,netto_energibehov_kWh_per_m2,"
-            "levert_energi_kWh_per_m2,vektet_levert_energi_kWh_per_m2,energikarakter,feil");
+            "levert_energi_kWh_per_m2,vektet_levert_energi_kWh_per_m2,energikarakter,feil,rimelighetsfunn,"
+            "forste_rimelighetsfunn");
   // The rows agree with the building's own result.
   const auto j = ordered_json::parse(les(arbeid / "alle" / "bjorkas-barnehage" / "resultat.json"));
   char forventet[256];
-  std::snprintf(forventet, sizeof forventet, "bygg/a.toml,Bjørkås Barnehage!,Dagens situasjon,smaahus,120.0,Oslo,%.1f,%.1f,%.1f,%s,",
+  std::snprintf(forventet, sizeof forventet, "bygg/a.toml,Bjørkås Barnehage!,Dagens situasjon,smaahus,120.0,Oslo,%.1f,%.1f,%.1f,%s,,0,",
                 j["netto_spesifikk"].get<double>(), j["levert"]["levert_totalt"].get<double>() / 120,
                 j["levert"]["spesifikk_vektet"].get<double>(), j["energikarakter"]["bokstav"].get<std::string>().c_str());
   EXPECT_EQ(rader[1], forventet);
   EXPECT_EQ(rader[2].rfind("bygg/a.toml,Bjørkås Barnehage!,Nye vinduer,smaahus,120.0,Oslo,", 0), 0u);
   EXPECT_EQ(rader[3].rfind("bygg/a.toml,Bjørkås Barnehage!,Solceller,", 0), 0u);
-  EXPECT_EQ(rader[4], "bygg/b.toml,,,,,,,,,,tolker bygg/b.toml");
+  EXPECT_EQ(rader[4], "bygg/b.toml,,,,,,,,,,tolker bygg/b.toml,,");
   EXPECT_EQ(rader[5].rfind("bygg/c.toml,\"Annet, hus\",Dagens situasjon,smaahus,120.0,Bergen,", 0), 0u);
-  EXPECT_EQ(rader[6], "bygg/d.toml,,,,,,,,,,tolker bygg/d.toml");
+  EXPECT_EQ(rader[6], "bygg/d.toml,,,,,,,,,,tolker bygg/d.toml,,");
+}
+
+// A house whose roof is missing: the finding with its key on the console, in the notes and
+// in the report's check section; with --streng the run stops before any output, and in a
+// run over several files that building fails with its reason in oversikt.csv.
+TEST_F(Beregn, RimelighetOgStreng) {
+  std::string uten_tak = hus(epw("oslo.epw"));
+  const auto tak = uten_tak.find("[[flate]]\nnavn = \"Tak\"");
+  uten_tak.erase(tak, uten_tak.find("[[flate]]", tak + 1) - tak);
+  skriv(arbeid / "uten_tak.toml", uten_tak);
+  skriv(arbeid / "hus.toml", hus(epw("oslo.epw")));
+
+  auto k = kjor_lumo({"beregn", "uten_tak.toml", "--ingen-pdf", "--ingen-timeserie", "-u", "mild"}, arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.feil.find("  ! rimelighet.tak: Klimaskjermen har ikke noe tak"), std::string::npos) << k.feil;
+  EXPECT_EQ(k.feil.find("Klimaskjermen har ikke noe tak", k.feil.find("Klimaskjermen har ikke noe tak") + 1),
+            std::string::npos);
+  const auto j = ordered_json::parse(les(arbeid / "mild" / "resultat.json"));
+  EXPECT_NE(j["merknader"].dump().find("Klimaskjermen har ikke noe tak"), std::string::npos);
+  const std::string typ = les(arbeid / "mild" / "rapport.typ");
+  EXPECT_NE(typ.find("= Kontroll av inndata"), std::string::npos);
+  EXPECT_NE(typ.find("    ([rimelighet.tak], [Klimaskjermen har ikke noe tak"), std::string::npos);
+  EXPECT_NE(typ.find("#image(\"fig-klimaskjerm.svg\", width: 100%)"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(arbeid / "mild" / "fig-klimaskjerm.svg"));
+
+  k = kjor_lumo({"beregn", "uten_tak.toml", "--ingen-pdf", "--streng", "-u", "streng"}, arbeid.sti);
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("Error: «Bjørkås Barnehage!» stoppes av --streng: 1 funn i kontrollen av rimelighet, "
+                        "først rimelighet.tak: Klimaskjermen har ikke noe tak"),
+            std::string::npos)
+      << k.feil;
+  EXPECT_FALSE(std::filesystem::exists(arbeid / "streng"));
+
+  // A sound house passes --streng.
+  k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--ingen-timeserie", "--streng", "-u", "sunt"}, arbeid.sti);
+  EXPECT_EQ(k.status, 0) << k.feil;
+  EXPECT_EQ(k.feil.find("rimelighet."), std::string::npos) << k.feil;
+
+  k = kjor_lumo({"beregn", "hus.toml", "uten_tak.toml", "--ingen-pdf", "--ingen-timeserie", "--streng", "-j", "2",
+                 "-u", "alle"},
+                arbeid.sti);
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("Error: 1 av 2 bygninger kunne ikke beregnes"), std::string::npos) << k.feil;
+  const auto rader = linjer(les(arbeid / "alle" / "oversikt.csv"));
+  ASSERT_EQ(rader.size(), 3u);
+  EXPECT_EQ(rader[1].rfind("hus.toml,Bjørkås Barnehage!,Dagens situasjon,", 0), 0u) << rader[1];
+  EXPECT_TRUE(rader[1].ends_with(",,0,")) << rader[1];
+  EXPECT_EQ(rader[2].rfind("uten_tak.toml,,,,,,,,,,\"«Bjørkås Barnehage!» stoppes av --streng: 1 funn", 0), 0u)
+      << rader[2];
+
+  // Without --streng the overview counts the findings and gives the first.
+  k = kjor_lumo({"beregn", "hus.toml", "uten_tak.toml", "--ingen-pdf", "--ingen-timeserie", "-u", "mild2"},
+                arbeid.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  const auto rader2 = linjer(les(arbeid / "mild2" / "oversikt.csv"));
+  ASSERT_EQ(rader2.size(), 3u);
+  EXPECT_NE(rader2[2].find(",,1,rimelighet.tak: Klimaskjermen har ikke noe tak"), std::string::npos) << rader2[2];
 }
 
 // Buildings of the same name get directories of their own, numbered in the order of the

@@ -172,6 +172,50 @@ TEST(TypstKilde, TabellerOgSoner) {
   EXPECT_TRUE(har(k, "fra målt energiforbruk.\n\nAlle inndata er oppgitt i bygningsbeskrivelsen.\n\n#merknad["));
 }
 
+// The check section lists every finding with its key, and the remarks do not repeat them;
+// the climate line and the sources line name the weather data actually used.
+TEST(TypstKilde, KontrollOgKlimakilde) {
+  auto r = test::rapportresultat();
+  std::string k = kilde(r, {}, std::nullopt);
+  EXPECT_TRUE(har(k, "= Kontroll av inndata\n"));
+  EXPECT_TRUE(har(k, "Kontrollen fant ingenting å merke seg.\n"));
+  EXPECT_TRUE(har(k, "== Klimaskjermen\n\n#image(\"fig-klimaskjerm.svg\", width: 100%)\n"));
+  EXPECT_TRUE(har(k, "    ([Klimadata], [Oslo, typisk år 1991–2020 (TMY)]),\n"));
+
+  r.kontrollfunn = {{"Lekkasjetallet er ikke oppgitt.", "infiltrasjon.n50"},
+                    {"Klimaskjermen har ikke noe tak.", "rimelighet.tak"}};
+  r.merknader.push_back("Klimaskjermen har ikke noe tak.");
+  k = kilde(r, {}, std::nullopt);
+  EXPECT_TRUE(har(k, "  overskrift: (\"Felt\", \"Funn\"),\n  rader: (\n"
+                     "    ([infiltrasjon.n50], [Lekkasjetallet er ikke oppgitt.]),\n"
+                     "    ([rimelighet.tak], [Klimaskjermen har ikke noe tak.]),\n"));
+  EXPECT_FALSE(har(k, "#merknad[Klimaskjermen har ikke noe tak.]"));
+  // The section comes after the inputs and before the assumptions.
+  EXPECT_LT(k.find("== Varmeforsyning"), k.find("= Kontroll av inndata"));
+  EXPECT_LT(k.find("= Kontroll av inndata"), k.find("= Forutsetninger og normerte verdier"));
+
+  // A synthetic year is never credited to the archive.
+  r.bygning.klima.epw = "klima/demo.epw";
+  r.vaerdata.datakilde = "Syntetisk";
+  r.klimasted = "Oslo (syntetisk)";
+  k = kilde(r, {}, std::nullopt);
+  EXPECT_FALSE(har(k, "CERRA"));
+  EXPECT_TRUE(har(k, "    ([Klimadata], [Oslo (syntetisk), syntetisk demonstrasjonsår]),\n"));
+  EXPECT_TRUE(har(k, "Klimadata: syntetisk demonstrasjonsår fra filen «demo.epw»"));
+
+  // The user's own file, with its LOCATION.
+  r.vaerdata.datakilde = "SMHI";
+  r.vaerdata.sted = "Lund";
+  r.vaerdata.land = "SWE";
+  r.vaerdata.breddegrad = 55.7;
+  r.vaerdata.lengdegrad = 13.19;
+  r.klimasted = "Lund";
+  k = kilde(r, {}, std::nullopt);
+  EXPECT_FALSE(har(k, "CERRA"));
+  EXPECT_TRUE(har(k, "    ([Klimadata], [Lund, egen EPW-fil]),\n"));
+  EXPECT_TRUE(har(k, "Klimadata: egen EPW-fil «demo.epw» (LOCATION Lund, SWE, 55,70° N, 13,19° Ø).]\n"));
+}
+
 TEST(TypstKilde, Tiltak) {
   auto r = test::rapportresultat();
   modell::Scenario beskrevet;
