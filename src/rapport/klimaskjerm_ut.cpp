@@ -19,7 +19,7 @@ constexpr const char* veggfarge = "#c2703d";
 constexpr const char* vindusfarge = "#3f6f8f";
 
 // The rose: centre and radius of the largest sector.
-constexpr double cx = 175, cy = 176, radius = 118;
+constexpr double cx = 170, cy = 152, radius = 112;
 
 // The point at `r` from the centre in the compass direction `grader` (0 north, clockwise).
 struct Punkt {
@@ -52,23 +52,23 @@ std::string tekst_ved(double x, double y, std::string_view tekst, std::string_vi
 
 std::string svg(const modell::Klimaskjerm& k) {
   std::string s =
-      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 760 330" font-family="sans-serif" font-size="10">)";
-  s += tekst_ved(0, 12, "Vegger og vinduer etter himmelretning, m² (arealet av hver sektor er riktig skalert)",
-                 "start", "#555");
-
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 760 296" font-family="sans-serif" font-size="10">)";
   // The largest sector fills the radius; areas are drawn true to scale (radius ∝ √areal).
   double storst = 0;
   for (int i = 0; i < modell::antall_sektorer; ++i)
     storst = std::max(storst, k.vegg[static_cast<std::size_t>(i)] + k.vindu[static_cast<std::size_t>(i)]);
   const double skala = storst > 0 ? radius / std::sqrt(storst) : 0;
+  s += tekst_ved(0, 12,
+                 storst > 0 ? fmt::format("Vegger og vinduer etter himmelretning, m² (ytre ring {} m², indre {} m²)",
+                                          fast(storst, 0), fast(storst / 4, 0))
+                            : std::string("Ingen vegger eller vinduer"),
+                 "start", "#555");
 
   // Rings at a quarter and the whole of the largest sector, the sector lines and the compass.
   for (const double andel : {0.25, 1.0}) {
     const double r = radius * std::sqrt(andel);
     s += fmt::format(R"(<circle cx="{}" cy="{}" r="{}" fill="none" stroke="#d8d8d8" stroke-width="0.7"/>)",
                      fast(cx, 0), fast(cy, 0), fast(r, 1));
-    if (storst > 0)
-      s += tekst_ved(cx + 3, cy - r - 2, fast(storst * andel, 0) + " m²", "start", "#999", R"( font-size="8")");
   }
   for (int i = 0; i < modell::antall_sektorer; ++i) {
     const Punkt p = xy(radius, i * 22.5 + 11.25);
@@ -77,7 +77,7 @@ std::string svg(const modell::Klimaskjerm& k) {
   }
   constexpr std::array<const char*, 4> himmel = {"N", "Ø", "S", "V"};
   for (int i = 0; i < 4; ++i) {
-    const Punkt p = xy(radius + 24, i * 90.0);
+    const Punkt p = xy(radius + 20, i * 90.0);
     s += tekst_ved(p.x, p.y + 4, himmel[i], "middle", "#111", R"( font-size="13" font-weight="bold")");
   }
 
@@ -90,12 +90,8 @@ std::string svg(const modell::Klimaskjerm& k) {
     if (vindu > 0) s += ringsektor(0, r_vindu, a1, a2, vindusfarge);
     if (vegg > 0) s += ringsektor(r_vindu, r_sum, a1, a2, veggfarge);
     const Punkt p = xy(std::max(r_sum + 9, 22.0), i * 22.5);
-    s += tekst_ved(p.x, p.y + 3, fast(vegg + vindu, 0), "middle", "#333", R"( font-size="8")");
+    s += tekst_ved(p.x, p.y + 3, fast(vegg + vindu, 0), "middle", "#333", R"( font-size="9")");
   }
-  s += fmt::format(R"(<rect x="400" y="306" width="9" height="9" fill="{}"/>)", veggfarge);
-  s += tekst_ved(413, 314, "Vegg", "start", "#333");
-  s += fmt::format(R"(<rect x="450" y="306" width="9" height="9" fill="{}"/>)", vindusfarge);
-  s += tekst_ved(463, 314, "Vinduer og dører (innerst i sektoren)", "start", "#333");
 
   // The bars: every kind of surface in m², on one scale.
   struct Stolpe {
@@ -133,6 +129,11 @@ std::string svg(const modell::Klimaskjerm& k) {
   s += tekst_ved(x0, y + 6,
                  fast(k.volum, 0) + " m³" + (k.volum_oppgitt ? "" : " (antatt 2,4 m × BRA)"), "start", "#111",
                  R"( font-weight="bold")");
+  y += 30;
+  s += fmt::format(R"(<rect x="400" y="{}" width="9" height="9" fill="{}"/>)", fast(y - 2, 0), veggfarge);
+  s += tekst_ved(413, y + 6, "Vegg", "start", "#333");
+  s += fmt::format(R"(<rect x="450" y="{}" width="9" height="9" fill="{}"/>)", fast(y - 2, 0), vindusfarge);
+  s += tekst_ved(463, y + 6, "Vinduer og dører, innerst i sektoren", "start", "#333");
   s += "</svg>";
   return s;
 }

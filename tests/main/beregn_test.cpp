@@ -353,7 +353,7 @@ TEST_F(Beregn, RimelighetOgStreng) {
   ASSERT_EQ(k.status, 0) << k.feil;
   const auto rader2 = linjer(les(arbeid / "mild2" / "oversikt.csv"));
   ASSERT_EQ(rader2.size(), 3u);
-  EXPECT_NE(rader2[2].find(",,1,rimelighet.tak: Klimaskjermen har ikke noe tak"), std::string::npos) << rader2[2];
+  EXPECT_NE(rader2[2].find(",,1,\"rimelighet.tak: Klimaskjermen har ikke noe tak"), std::string::npos) << rader2[2];
 }
 
 // Buildings of the same name get directories of their own, numbered in the order of the

@@ -61,14 +61,15 @@ helning = 10
 
 TEST(KlimaskjermUt, RoseMedSektorerOgSoyler) {
   const std::string s = klimaskjerm_ut::svg(modell::klimaskjerm(hus()));
-  EXPECT_TRUE(s.starts_with(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 760 330")"));
+  EXPECT_TRUE(s.starts_with(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 760 296")"));
   EXPECT_TRUE(s.ends_with("</svg>"));
   EXPECT_EQ(s.find('\n'), std::string::npos);
   // North: wall only; south: windows inside, wall around them.
   EXPECT_EQ(antall(s, "<path"), 3u);
   EXPECT_EQ(antall(s, R"(fill="#3f6f8f" stroke="#ffffff")"), 1u);
   // The largest sector (south, 50 m²) reaches the outer ring; its total is written at its edge.
-  EXPECT_NE(s.find(">50 m²</text>"), std::string::npos);
+  EXPECT_NE(s.find("(ytre ring 50 m², indre 12 m²)</text>"), std::string::npos);
+  EXPECT_NE(s.find(">50</text>"), std::string::npos);
   EXPECT_NE(s.find(">48</text>"), std::string::npos);
   // Bars and figures.
   for (const char* tekst : {">Tak</text>", ">Gulv</text>", ">Mot uoppvarmet</text>", ">Takvinduer (i vinduer)</text>",

@@ -23,7 +23,9 @@ void legg_til_normal(Klimaskjerm& k, double areal, double helning, double asimut
   const double t = helning * grad, a = asimut * grad;
   k.normal_ost += areal * std::sin(t) * std::sin(a);
   k.normal_nord += areal * std::sin(t) * std::cos(a);
-  const double opp = areal * std::cos(t);
+  // cos 90° is not quite 0 in floating point; a wall must not count as a sliver of roof.
+  const double c = std::cos(t);
+  const double opp = std::abs(c) < 1e-9 ? 0.0 : areal * c;
   k.normal_opp += opp;
   if (opp > 0) k.projeksjon_opp += opp;
   else k.projeksjon_ned -= opp;
