@@ -30,10 +30,21 @@ TEST(ImportKommando, SkriverOgBeskytterHandskrevneFiler) {
   skriv(tmp / "hus.csv", regneark);
   auto k = kjor_lumo({"import", "hus.csv"}, tmp.sti);
   ASSERT_EQ(k.status, 0) << k.feil;
+  // The notes, then the envelope at a glance; a sound model has no plausibility finding.
   EXPECT_EQ(k.ut,
             "Skrev hus.toml\n"
             "  • Fyll inn [ventilasjon], [infiltrasjon], [oppvarming], [tappevann] og [klima] før "
-            "beregning.\n");
+            "beregning.\n"
+            "\nKlimaskjermen (den oppvarmede delen):\n"
+            "  Retning               Vegg m²   Vindu m²\n"
+            "  nord                      0.0        2.0\n"
+            "  sør                      40.0       10.0\n"
+            "  Sum                      40.0       12.0\n"
+            "  Tak                      60.0 m²\n"
+            "  Gulv                     60.0 m²\n"
+            "  Mot uoppvarmet            0.0 m²\n"
+            "  Oppvarmet BRA           120.0 m²\n"
+            "  Oppvarmet volum         288.0 m³ (antatt 2,4 m × BRA)\n");
   const std::string generert = les(tmp / "hus.toml");
   EXPECT_EQ(generert.rfind("# Generert av lumo fra «hus.csv».\n# Merknader fra importen:\n# Fyll inn", 0), 0u);
   EXPECT_EQ(modell::les_bygning(tmp / "hus.toml").bygning.navn, "Testhus");
@@ -69,6 +80,16 @@ TEST(ImportKommando, SkriverOgBeskytterHandskrevneFiler) {
   k = kjor_lumo({"import", "tom.csv"}, tmp.sti);
   EXPECT_EQ(k.status, 1);
   EXPECT_EQ(les(tmp / "tom.toml"), generert);
+}
+
+// A model without a roof: the table shows it and the finding names it, before any calculation.
+TEST(ImportKommando, ViserRimelighetsfunn) {
+  TempKatalog tmp;
+  skriv(tmp / "hus.csv", erstatt(regneark, "tak;Tak;60;0,15;;0\n", ""));
+  const auto k = kjor_lumo({"import", "hus.csv"}, tmp.sti);
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("  Tak                       0.0 m²\n"), std::string::npos) << k.ut;
+  EXPECT_NE(k.ut.find("\n  ! rimelighet.tak: Klimaskjermen har ikke noe tak"), std::string::npos) << k.ut;
 }
 
 TEST(ImportKommando, TilleggsfilIHodet) {
