@@ -206,6 +206,12 @@ void volum(const Bygning& b, std::vector<Mangel>& ut) {
 void oppvarmet_areal(const Bygning& b, const Klimaskjerm& k, bool del, std::vector<Mangel>& ut) {
   const bool hel = k.projeksjon_opp > 0 && k.projeksjon_ned > 0;
   const double bra = b.bygning.oppvarmet_bra;
+  if (!(bra > 0)) {
+    ut.push_back({"Oppvarmet BRA er 0 m², så alle tall per m² blir meningsløse. Oppgi `oppvarmet_bra`, for "
+                  "eksempel i en tilleggsfil.",
+                  "rimelighet.oppvarmet_bra"});
+    return;
+  }
   double gulv = 0;
   for (const Flate& f : b.flate)
     if (f.type == FlateType::gulv) gulv += f.areal;
@@ -240,7 +246,7 @@ void vinduer(const Bygning& b, const Klimaskjerm& k, std::vector<Mangel>& ut) {
   const double bra = b.bygning.oppvarmet_bra;
   std::vector<std::string> deler;
   const double w = k.vinduer();
-  if (w > 0.5 * bra)
+  if (bra > 0 && w > 0.5 * bra)
     deler.push_back(fmt::format("Vinduer og dører er til sammen {} m², mer enn halvparten av oppvarmet BRA "
                                 "({} m²).",
                                 fast(w, 0), fast(bra, 0)));

@@ -149,6 +149,10 @@ TEST(Rimelighet, TabellAvTilfeller) {
          flate(b, "Tak")->areal = 320;
          b.bygning.oppvarmet_volum.reset();
        }, {"rimelighet.oppvarmet_bra"}, std::nullopt},
+      {"oppvarmet BRA 0 fra en import", [](Bygning& b) {
+         b.bygning.oppvarmet_bra = 0;
+         b.bygning.oppvarmet_volum.reset();
+       }, {"rimelighet.oppvarmet_bra"}, std::nullopt},
       {"vinduer i en retning uten vegg", [](Bygning& b) { flate(b, "Vegg sør")->areal = 2; },
        {"rimelighet.vindu", "rimelighet.lukket"}},
       // Values no building of its period has.
