@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "felles/tekst.hpp"
+#include "modell/kontroll/rimelighet.hpp"
 #include "rapport/klimakilde.hpp"
 #include "systemer/effekt.hpp"
 
@@ -397,7 +398,9 @@ void inndata(Kilde& k, const kjor::Resultat& r) {
     k("");
   } else {
     rader.clear();
-    for (const auto& m : r.kontrollfunn) rader.push_back({e(m.felt), e(m.melding)});
+    // Plausibility findings in bold: the building as described cannot be the one that stands.
+    for (const auto& m : r.kontrollfunn)
+      rader.push_back({modell::er_rimelighet(m) ? fmt::format("*{}*", e(m.felt)) : e(m.felt), e(m.melding)});
     tabell(k, {"auto, 1fr", "left, left", "\"Felt\", \"Funn\""}, rader);
   }
 

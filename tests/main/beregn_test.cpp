@@ -318,7 +318,7 @@ TEST_F(Beregn, RimelighetOgStreng) {
   EXPECT_NE(j["merknader"].dump().find("Klimaskjermen har ikke noe tak"), std::string::npos);
   const std::string typ = les(arbeid / "mild" / "rapport.typ");
   EXPECT_NE(typ.find("= Kontroll av inndata"), std::string::npos);
-  EXPECT_NE(typ.find("    ([rimelighet.tak], [Klimaskjermen har ikke noe tak"), std::string::npos);
+  EXPECT_NE(typ.find("    ([*rimelighet.tak*], [Klimaskjermen har ikke noe tak"), std::string::npos);
   EXPECT_NE(typ.find("#image(\"fig-klimaskjerm.svg\", width: 100%)"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(arbeid / "mild" / "fig-klimaskjerm.svg"));
 

@@ -188,7 +188,7 @@ TEST(TypstKilde, KontrollOgKlimakilde) {
   k = kilde(r, {}, std::nullopt);
   EXPECT_TRUE(har(k, "  overskrift: (\"Felt\", \"Funn\"),\n  rader: (\n"
                      "    ([infiltrasjon.n50], [Lekkasjetallet er ikke oppgitt.]),\n"
-                     "    ([rimelighet.tak], [Klimaskjermen har ikke noe tak.]),\n"));
+                     "    ([*rimelighet.tak*], [Klimaskjermen har ikke noe tak.]),\n"));
   EXPECT_FALSE(har(k, "#merknad[Klimaskjermen har ikke noe tak.]"));
   // The section comes after the inputs and before the assumptions.
   EXPECT_LT(k.find("== Varmeforsyning"), k.find("= Kontroll av inndata"));
