@@ -30,7 +30,7 @@ bool er_bolig(Kategori k) { return k == Kategori::Smaahus || k == Kategori::Boli
 
 // The compass direction of an azimuth, to one of eight.
 std::string_view retning(double asimut) {
-  static constexpr std::array<std::string_view, 8> navn = {"nord", "nordøst", "øst", "sørøst",
+  static constexpr std::array<std::string_view, 8> navn = {"nord", "nordøst", "øst",  "sørøst",
                                                            "sør",  "sørvest", "vest", "nordvest"};
   const double a = std::fmod(std::fmod(asimut, 360) + 360, 360);
   return navn[static_cast<std::size_t>(std::lround(a / 45)) % 8];
@@ -84,21 +84,31 @@ Varmeandeler typiske_andeler(VarmekildeType t) {
   using V = VarmekildeType;
   using D = DistribusjonType;
   switch (t) {
-    case V::direkte_el: return {1, 1, D::punkt, "panelovner og varmtvannsbereder"};
-    case V::el_kjel: return {1, 1, D::radiator, "elektrokjel for radiatorer og varmtvann"};
+    case V::direkte_el:
+      return {1, 1, D::punkt, "panelovner og varmtvannsbereder"};
+    case V::el_kjel:
+      return {1, 1, D::radiator, "elektrokjel for radiatorer og varmtvann"};
     case V::luft_luft_vp:
-      return {0.6, 0, D::punkt, "en luft–luft-varmepumpe når ikke alle rom; resten direkte elektrisk"};
+      return {0.6, 0, D::punkt,
+              "en luft–luft-varmepumpe når ikke alle rom; resten direkte elektrisk"};
     case V::luft_vann_vp:
       return {0.9, 0.7, D::radiator, "spisslast og varmtvann delvis med elektrokolbe"};
     case V::vaeske_vann_vp:
       return {0.95, 0.8, D::radiator, "spisslast og varmtvann delvis med elektrokolbe"};
-    case V::avtrekk_vp: return {0.5, 0.5, D::radiator, "avtrekksluften begrenser effekten"};
-    case V::vedovn: return {0.1, 0, D::punkt, "energimerkeforskriftens grense for vedovn"};
-    case V::pellets: return {1, 1, D::radiator, "antatt pelletskjel for radiatorer og varmtvann"};
-    case V::olje: return {1, 1, D::radiator, "oljekjel for radiatorer og varmtvann"};
-    case V::gass: return {1, 1, D::radiator, "gasskjel for radiatorer og varmtvann"};
-    case V::fjernvarme: return {1, 1, D::radiator, "fjernvarme til radiatorer og varmtvann"};
-    case V::solfanger: return {0, 0.3, D::punkt, "solfanger for en del av varmtvannet"};
+    case V::avtrekk_vp:
+      return {0.5, 0.5, D::radiator, "avtrekksluften begrenser effekten"};
+    case V::vedovn:
+      return {0.1, 0, D::punkt, "energimerkeforskriftens grense for vedovn"};
+    case V::pellets:
+      return {1, 1, D::radiator, "antatt pelletskjel for radiatorer og varmtvann"};
+    case V::olje:
+      return {1, 1, D::radiator, "oljekjel for radiatorer og varmtvann"};
+    case V::gass:
+      return {1, 1, D::radiator, "gasskjel for radiatorer og varmtvann"};
+    case V::fjernvarme:
+      return {1, 1, D::radiator, "fjernvarme til radiatorer og varmtvann"};
+    case V::solfanger:
+      return {0, 0.3, D::punkt, "solfanger for en del av varmtvannet"};
   }
   return {1, 1, D::punkt, ""};
 }
@@ -157,7 +167,8 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
 
   const Kategori kategori = *fra_stavemaate<Kategori>(valg.kategori);
   const data::Periode& periode = finn_periode(dk.materialer(), valg.byggeaar);
-  const std::string typisk = fmt::format("typisk for {} (materialer.toml); {}", periode.navn, sjekk);
+  const std::string typisk =
+      fmt::format("typisk for {} (materialer.toml); {}", periode.navn, sjekk);
   const data::Normerte* normerte = nullptr;
   try {
     normerte = &dk.normerte(kategori);
@@ -194,7 +205,8 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
   const double hoyde = etasjer * etasjehoyde(kategori);
   const std::string geometri = fmt::format(
       "anslått som et rektangel {} m × {} m med {} etasje(r) à {} m og vindusandeler typiske "
-      "for kategorien", felles::kort(lengde), felles::kort(bredde), valg.etasjer,
+      "for kategorien",
+      felles::kort(lengde), felles::kort(bredde), valg.etasjer,
       felles::kort(etasjehoyde(kategori)));
 
   t.ut += fmt::format("{}\n", nokler::skjemalinje);
@@ -203,12 +215,12 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
       valg.kategori, valg.byggeaar, felles::kort(valg.bra), valg.etasjer, valg.kommune));
   t.kommentar("Verdiene med kommentar er anslått og må kontrolleres mot bygningen: mål arealene,");
   t.kommentar("finn U-verdier, lekkasjetall og anlegg i dokumentasjonen, og rett det som avviker.");
-  t.kommentar("Nøklene er forklart i docs/bygning.md; med lumo.schema.json (lumo skjema) ved siden");
+  t.kommentar(
+      "Nøklene er forklart i docs/bygning.md; med lumo.schema.json (lumo skjema) ved siden");
   t.kommentar("av gir editoren fullføring, forklaring og kontroll. Beregn med «lumo beregn».");
 
   t.tabell("[bygning]");
-  const std::string navn =
-      valg.navn ? *valg.navn : std::filesystem::path(valg.ut).stem().string();
+  const std::string navn = valg.navn ? *valg.navn : std::filesystem::path(valg.ut).stem().string();
   b.bygning.navn = t.tekst("navn", navn.empty() ? "Ny bygning" : navn);
   b.bygning.kategori = t.valg("kategori", kategori);
   b.bygning.byggeaar = valg.byggeaar;
@@ -254,7 +266,9 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
     Flate fl;
     fl.navn = t.tekst("navn", "Tak");
     fl.type = t.valg("type", FlateType::tak);
-    fl.areal = t.tall("areal", grunnflate, fmt::format("grunnflaten {} m × {} m; {}", felles::kort(lengde), felles::kort(bredde), sjekk));
+    fl.areal = t.tall("areal", grunnflate,
+                      fmt::format("grunnflaten {} m × {} m; {}", felles::kort(lengde),
+                                  felles::kort(bredde), sjekk));
     fl.u_verdi = t.tall("u_verdi", periode.tak, typisk);
     b.flate.push_back(fl);
   }
@@ -263,7 +277,9 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
     Flate fl;
     fl.navn = t.tekst("navn", "Gulv på grunn");
     fl.type = t.valg("type", FlateType::gulv);
-    fl.areal = t.tall("areal", grunnflate, fmt::format("grunnflaten {} m × {} m; {}", felles::kort(lengde), felles::kort(bredde), sjekk));
+    fl.areal = t.tall("areal", grunnflate,
+                      fmt::format("grunnflaten {} m × {} m; {}", felles::kort(lengde),
+                                  felles::kort(bredde), sjekk));
     fl.u_verdi = t.tall("u_verdi", periode.gulv, typisk);
     fl.mot = t.valg("mot", Mot::grunn, "antatt plate på mark uten kjeller; kontroller");
     fl.omkrets = t.tall("omkrets", en_desimal(2 * (lengde + bredde)), "rektangelets omkrets");
@@ -276,9 +292,10 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
     t.tabell("[[vindu]]");
     Vindu v;
     v.navn = t.tekst("navn", fmt::format("Vinduer {}", retning(f.asimut)));
-    v.areal = t.tall("areal", vindusareal[i],
-                     fmt::format("alle vinduer og dører mot {} samlet, antatt {:.0f} % av veggen; {}",
-                                 retning(f.asimut), f.andel * 100, sjekk));
+    v.areal =
+        t.tall("areal", vindusareal[i],
+               fmt::format("alle vinduer og dører mot {} samlet, antatt {:.0f} % av veggen; {}",
+                           retning(f.asimut), f.andel * 100, sjekk));
     v.orientering = t.tall("orientering", f.asimut);
     v.u_verdi = t.tall("u_verdi", periode.vindu, typisk);
     b.vindu.push_back(v);
@@ -299,9 +316,8 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
       t.valg("type", vtype,
              ventilasjon_gitt ? "" : "antatt typisk for kategorien og byggeåret; kontroller");
   if (normerte)
-    b.ventilasjon.luftmengde =
-        t.tall("luftmengde", normerte->ventilasjon.luftmengde_driftstid,
-               fmt::format("normert for {}; {}", valg.kategori, sjekk));
+    b.ventilasjon.luftmengde = t.tall("luftmengde", normerte->ventilasjon.luftmengde_driftstid,
+                                      fmt::format("normert for {}; {}", valg.kategori, sjekk));
   if (vtype == VentilasjonType::balansert)
     b.ventilasjon.gjenvinning =
         t.tall("gjenvinning", typisk_gjenvinning(valg.byggeaar),
@@ -315,6 +331,9 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
   const std::string andelkommentar =
       fmt::format("antatt: {}; resten dekkes av direkte elektrisk; {}", va.hvorfor, sjekk);
   k.andel_rom = t.tall("andel_rom", va.rom, andelkommentar);
+  // Direct electric heating heats the supply air too; other sources keep their default.
+  if (vkilde == VarmekildeType::direkte_el)
+    k.andel_ventilasjon = t.tall("andel_ventilasjon", 1, "elektrisk varmebatteri; kontroller");
   k.andel_tappevann = t.tall("andel_tappevann", va.tappevann, andelkommentar);
   b.oppvarming.kilde.push_back(k);
 
@@ -332,10 +351,10 @@ void ny(const data::Datakilde& dk, const Ny& arg, std::ostream& ut) {
   const bool finnes =
       std::filesystem::symlink_status(arg.ut, ec).type() != std::filesystem::file_type::not_found;
   if (finnes && !arg.overskriv)
-    throw felles::Feil(fmt::format(
-        "{} finnes fra før og kan være redigert for hånd. Velg et annet navn med --ut, "
-        "eller bruk --overskriv for å skrive over.",
-        arg.ut.string()));
+    throw felles::Feil(
+        fmt::format("{} finnes fra før og kan være redigert for hånd. Velg et annet navn med --ut, "
+                    "eller bruk --overskriv for å skrive over.",
+                    arg.ut.string()));
 
   const Startbeskrivelse s = lag_startbeskrivelse(dk, arg);
   felles::med_kontekst(fmt::format("skriver {}", arg.ut.string()),

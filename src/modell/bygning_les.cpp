@@ -85,7 +85,8 @@ BygningInfo dekod_info(const Tabell& t) {
   b.oppvarmet_volum = tx::tall(t, "oppvarmet_volum", omr("bygning", "oppvarmet_volum"));
   b.antall_boenheter = static_cast<uint32_t>(
       heltall(t, "bygning", "antall_boenheter").value_or(1));
-  b.bygningens_oppvarmede_bra = tx::tall(t, "bygningens_oppvarmede_bra", omr("bygning", "bygningens_oppvarmede_bra"));
+  b.bygningens_oppvarmede_bra = tx::tall(t, "bygningens_oppvarmede_bra",
+      omr("bygning", "bygningens_oppvarmede_bra"));
   b.adresse = tx::tekst(t, "adresse");
   b.gnr_bnr = tx::tekst(t, "gnr_bnr");
   b.beskrivelse = tx::tekst(t, "beskrivelse");
@@ -167,14 +168,17 @@ Sone dekod_sone(const Tabell& t) {
   s.volum = tx::tall(t, "volum", omr("sone", "volum"));
   s.luftveksling = tx::tall(t, "luftveksling", omr("sone", "luftveksling"));
   s.flate = liste(t, "flate", dekod_flate);
-  s.andel_distribusjonstap = tx::tall(t, "andel_distribusjonstap", omr("sone", "andel_distribusjonstap"));
+  s.andel_distribusjonstap = tx::tall(t, "andel_distribusjonstap",
+      omr("sone", "andel_distribusjonstap"));
   s.andel_tappevannstap = tx::tall(t, "andel_tappevannstap", omr("sone", "andel_tappevannstap"));
   s.fast_effekt = tx::tall_eller(t, "fast_effekt", 0, omr("sone", "fast_effekt"));
   s.kommentar = tx::tekst(t, "kommentar");
   return s;
 }
 
-Grunn dekod_grunn(const Tabell& t) { return Grunn{tx::tall(t, "ledningsevne", omr("grunn", "ledningsevne"))}; }
+Grunn dekod_grunn(const Tabell& t) {
+  return Grunn{tx::tall(t, "ledningsevne", omr("grunn", "ledningsevne"))};
+}
 
 Kuldebro dekod_kuldebro(const Tabell& t) {
   Kuldebro k;
@@ -217,7 +221,8 @@ Tappevann dekod_tappevann(const Tabell& t) {
   v.system = enum_eller(t, "system", TappevannSystem::aapent);
   v.energibehov = tx::tall(t, "energibehov", omr("tappevann", "energibehov"));
   v.tap_andel = tx::tall(t, "tap_andel", omr("tappevann", "tap_andel"));
-  v.tap_i_oppvarmet_sone = tx::tall(t, "tap_i_oppvarmet_sone", omr("tappevann", "tap_i_oppvarmet_sone"));
+  v.tap_i_oppvarmet_sone = tx::tall(t, "tap_i_oppvarmet_sone",
+      omr("tappevann", "tap_i_oppvarmet_sone"));
   return v;
 }
 
@@ -280,12 +285,15 @@ Lufting dekod_lufting(const Tabell& t) {
 
 Drift dekod_drift(const Tabell& t) {
   Drift d;
-  d.settpunkt_oppvarming = tx::tall(t, "settpunkt_oppvarming", omr("drift", "settpunkt_oppvarming"));
+  d.settpunkt_oppvarming = tx::tall(t, "settpunkt_oppvarming",
+      omr("drift", "settpunkt_oppvarming"));
   d.nattsenking = tx::tall(t, "nattsenking", omr("drift", "nattsenking"));
   d.belysning_effekt = tx::tall(t, "belysning_effekt", omr("drift", "belysning_effekt"));
   d.utstyr_effekt = tx::tall(t, "utstyr_effekt", omr("drift", "utstyr_effekt"));
-  d.personer_varmetilskudd = tx::tall(t, "personer_varmetilskudd", omr("drift", "personer_varmetilskudd"));
-  d.innvendig_varmekapasitet = tx::tall(t, "innvendig_varmekapasitet", omr("drift", "innvendig_varmekapasitet"));
+  d.personer_varmetilskudd = tx::tall(t, "personer_varmetilskudd",
+      omr("drift", "personer_varmetilskudd"));
+  d.innvendig_varmekapasitet = tx::tall(t, "innvendig_varmekapasitet",
+      omr("drift", "innvendig_varmekapasitet"));
   return d;
 }
 

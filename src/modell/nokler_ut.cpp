@@ -22,7 +22,8 @@ std::string omraadetekst(const Omraade& o) {
 std::string tillatt(const Nokkel& n) {
   switch (n.type) {
     case Verditype::tall:
-    case Verditype::heltall: return omraadetekst(n.omraade);
+    case Verditype::heltall:
+      return omraadetekst(n.omraade);
     case Verditype::tallpar:
       return fmt::format("{} {}, {} {}", omraadetekst(n.omraade), n.omraade.enhet,
                          omraadetekst(n.omraade2), n.omraade2.enhet);
@@ -31,7 +32,8 @@ std::string tillatt(const Nokkel& n) {
       for (const auto v : n.verdier) ut += fmt::format("{}\"{}\"", ut.empty() ? "" : ", ", v);
       return ut;
     }
-    default: return "";
+    default:
+      return "";
   }
 }
 
@@ -44,7 +46,8 @@ std::string_view enhet(const Nokkel& n) {
 std::string beskrivelse(const Nokkel& n) {
   std::string ut(n.betydning);
   if (!enhet(n).empty()) ut += fmt::format(" Enhet: {}.", enhet(n));
-  if (n.type != Verditype::valg && !tillatt(n).empty()) ut += fmt::format(" Tillatt: {}.", tillatt(n));
+  if (n.type != Verditype::valg && !tillatt(n).empty())
+    ut += fmt::format(" Tillatt: {}.", tillatt(n));
   if (n.paakrevd) ut += " Påkrevd.";
   if (!n.standard.empty()) ut += fmt::format(" Standard: {}.", n.standard);
   if (!n.utledning.empty()) ut += fmt::format(" Når den mangler: {}.", n.utledning);
@@ -79,10 +82,18 @@ void skriv_nokkel(rapport::JsonSkriver& j, const Nokkel& n) {
   j.start_objekt();
   j.streng("description", beskrivelse(n));
   switch (n.type) {
-    case Verditype::tekst: j.streng("type", "string"); break;
-    case Verditype::sannhet: j.streng("type", "boolean"); break;
-    case Verditype::heltall: skriv_tall_skjema(j, "integer", n.omraade); break;
-    case Verditype::tall: skriv_tall_skjema(j, "number", n.omraade); break;
+    case Verditype::tekst:
+      j.streng("type", "string");
+      break;
+    case Verditype::sannhet:
+      j.streng("type", "boolean");
+      break;
+    case Verditype::heltall:
+      skriv_tall_skjema(j, "integer", n.omraade);
+      break;
+    case Verditype::tall:
+      skriv_tall_skjema(j, "number", n.omraade);
+      break;
     case Verditype::valg:
       j.streng("type", "string");
       j.nokkel("enum");
@@ -122,7 +133,9 @@ void skriv_nokkel(rapport::JsonSkriver& j, const Nokkel& n) {
       j.nokkel("items");
       skriv_tabell(j, tabell(n.tabell), tabell(n.tabell).betydning);
       break;
-    case Verditype::fri_tabell: j.streng("type", "object"); break;
+    case Verditype::fri_tabell:
+      j.streng("type", "object");
+      break;
   }
   skriv_standard(j, n);
   j.slutt_objekt();
@@ -161,9 +174,12 @@ void skriv_tabell(rapport::JsonSkriver& j, const Tabell& t, std::string_view bes
 std::string celle(std::string_view tekst) {
   std::string ut;
   for (const char c : tekst) {
-    if (c == '|') ut += "\\|";
-    else if (c == '\n') ut += ' ';
-    else ut += c;
+    if (c == '|')
+      ut += "\\|";
+    else if (c == '\n')
+      ut += ' ';
+    else
+      ut += c;
   }
   return ut;
 }
@@ -178,7 +194,8 @@ std::string standardcelle(const Nokkel& n) {
   if (n.paakrevd) return "**påkrevd**";
   if (!n.standard.empty()) return fmt::format("`{}`", n.standard);
   if (!n.utledning.empty()) return fmt::format("mangler: {}", n.utledning);
-  return "mangler: tom";
+  if (n.type == Verditype::tabell) return "mangler: som en tom tabell";
+  return "kan utelates";
 }
 
 }  // namespace
@@ -218,7 +235,8 @@ std::string markdown_referanse() {
       "- Tall er i SI-enheter; andeler er brøker 0–1, ikke prosent; vinkler er grader "
       "(asimut 0 = nord, 90 = øst, 180 = sør, 270 = vest; helning 0 = vannrett opp, "
       "90 = loddrett, 180 = ned).\n"
-      "- Heltall godtas overalt der et tall ventes; et heltall må være helt.\n"
+      "- Heltall godtas overalt der et tall ventes; der det står heltall, må tallet skrives "
+      "uten desimaler.\n"
       "- **påkrevd**: nøkkelen må stå der. En verdi i `kode` er standardverdien leseren setter "
       "inn. «mangler: …» sier hva beregningen bruker når nøkkelen er utelatt; de fleste slike "
       "valg føres som forutsetninger i resultatet og rapporten.\n"
@@ -230,8 +248,9 @@ std::string markdown_referanse() {
   for (const auto& t : tabeller()) {
     ut += fmt::format("\n## {}\n\n{}", t.overskrift, t.betydning);
     if (t.avviser_ukjente) ut += " Ukjente nøkler er en feil.";
-    ut += "\n\n| Nøkkel | Type | Enhet | Tillatt | Standard | Betydning |\n"
-          "|---|---|---|---|---|---|\n";
+    ut +=
+        "\n\n| Nøkkel | Type | Enhet | Tillatt | Standard | Betydning |\n"
+        "|---|---|---|---|---|---|\n";
     for (const auto& n : t.nokler)
       ut += fmt::format("| `{}` | {} | {} | {} | {} | {} |\n", n.navn, celle(typecelle(n)),
                         celle(enhet(n)), celle(tillatt(n)), celle(standardcelle(n)),

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "data/datakilde.hpp"
 #include "hjelp.hpp"
 #include "kjor/kjor.hpp"
@@ -38,7 +37,7 @@ struct Periodeforventning {
   double min, maks;
 };
 constexpr Periodeforventning perioder[] = {
-    {1940, 1.6, 3.3}, {1965, 1.1, 2.3}, {1975, 0.9, 1.9}, {1990, 0.55, 1.3},
+    {1940, 1.6, 3.3},  {1965, 1.1, 2.3}, {1975, 0.9, 1.9},  {1990, 0.55, 1.3},
     {2005, 0.35, 0.9}, {2014, 0.3, 0.8}, {2022, 0.25, 0.6},
 };
 
@@ -62,11 +61,12 @@ TEST(Ny, HverKategoriOgPeriodeLeserTilbakeUtenKontrollfunnOgMedPeriodensVarmetap
     double forrige = 1e9;
     for (const auto& p : perioder) {
       SCOPED_TRACE(std::string(kategori) + " " + std::to_string(p.aar));
-      const auto s =
-          lag_startbeskrivelse(dk, valg(kategori, p.aar, areal_for(kategori), etasjer_for(kategori)));
+      const auto s = lag_startbeskrivelse(
+          dk, valg(kategori, p.aar, areal_for(kategori), etasjer_for(kategori)));
       EXPECT_EQ(s.tekst.rfind(std::string(modell::nokler::skjemalinje) + "\n", 0), 0u);
       EXPECT_EQ(modell::bygning_fra_tekst(s.tekst), s.bygning);
-      for (const auto& m : modell::kontroller(s.bygning)) ADD_FAILURE() << m.felt << ": " << m.melding;
+      for (const auto& m : modell::kontroller(s.bygning))
+        ADD_FAILURE() << m.felt << ": " << m.melding;
       EXPECT_TRUE(s.merknader.empty());
 
       const auto lost = modell::lost::Lost::fra(s.bygning, dk);
@@ -95,8 +95,8 @@ TEST(Ny, KarakterenPasserForPerioden) {
     auto lost = modell::lost::Lost::fra(s.bygning, dk);
     const auto r = kjor::kjor_med_klima(s.bygning, dk, lost, vaer, "Oslo", true);
     EXPECT_NE(t.karakterer.find(r.energikarakter.bokstav), std::string_view::npos)
-        << t.aar << ": " << r.energikarakter.bokstav << ", "
-        << r.energikarakter.spesifikk_vektet << " kWh/(m²·år)";
+        << t.aar << ": " << r.energikarakter.bokstav << ", " << r.energikarakter.spesifikk_vektet
+        << " kWh/(m²·år)";
     EXPECT_LT(r.energikarakter.spesifikk_vektet, forrige);
     forrige = r.energikarakter.spesifikk_vektet;
   }
@@ -137,9 +137,18 @@ TEST(Ny, KategoriUtenInnebygdeNormerteDataSkrivesMedMerknad) {
 
 TEST(Ny, KommandoenSkriverBeskrivelseOgSkjemaOgSkriverIkkeOverUtenOverskriv) {
   test::TempKatalog tmp;
-  const std::vector<std::string> args = {"ny",        "--kategori", "smaahus", "--byggeaar",
-                                         "1975",      "--bra",      "140",     "--etasjer",
-                                         "2",         "--kommune",  "Bergen",  "-u",
+  const std::vector<std::string> args = {"ny",
+                                         "--kategori",
+                                         "smaahus",
+                                         "--byggeaar",
+                                         "1975",
+                                         "--bra",
+                                         "140",
+                                         "--etasjer",
+                                         "2",
+                                         "--kommune",
+                                         "Bergen",
+                                         "-u",
                                          (tmp / "hus.toml").string()};
   auto k = test::kjor_lumo(args);
   ASSERT_EQ(k.status, 0) << k.feil;

@@ -2,8 +2,8 @@
 #include "modell/nokler.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "felles/feil.hpp"
@@ -33,17 +33,27 @@ toml::table eksempel(const Tabell& t, bool alle) {
   for (const Nokkel& n : t.nokler) {
     if (!alle && !n.paakrevd) continue;
     switch (n.type) {
-      case Verditype::tekst: ut.insert(n.navn, std::string("x")); break;
+      case Verditype::tekst:
+        ut.insert(n.navn, std::string("x"));
+        break;
       case Verditype::heltall:
         ut.insert(n.navn, static_cast<int64_t>(innenfor(n.omraade)));
         break;
-      case Verditype::tall: ut.insert(n.navn, innenfor(n.omraade)); break;
-      case Verditype::sannhet: ut.insert(n.navn, n.standard != "true"); break;
-      case Verditype::valg: ut.insert(n.navn, std::string(n.verdier.back())); break;
+      case Verditype::tall:
+        ut.insert(n.navn, innenfor(n.omraade));
+        break;
+      case Verditype::sannhet:
+        ut.insert(n.navn, n.standard != "true");
+        break;
+      case Verditype::valg:
+        ut.insert(n.navn, std::string(n.verdier.back()));
+        break;
       case Verditype::tallpar:
         ut.insert(n.navn, toml::array{innenfor(n.omraade), innenfor(n.omraade2)});
         break;
-      case Verditype::tabell: ut.insert(n.navn, eksempel(nokler::tabell(n.tabell), alle)); break;
+      case Verditype::tabell:
+        ut.insert(n.navn, eksempel(nokler::tabell(n.tabell), alle));
+        break;
       case Verditype::tabell_liste:
         ut.insert(n.navn, toml::array{eksempel(nokler::tabell(n.tabell), alle)});
         break;
@@ -63,8 +73,7 @@ std::string som_tekst(const toml::table& t) {
 
 // Whether two values are the same, a whole float equal to an integer.
 bool lik(const toml::node& a, const toml::node& b) {
-  if (a.is_number() && b.is_number())
-    return a.value<double>().value() == b.value<double>().value();
+  if (a.is_number() && b.is_number()) return a.value<double>().value() == b.value<double>().value();
   if (a.is_table() && b.is_table()) {
     for (const auto& [k, v] : *a.as_table()) {
       const auto* w = b.as_table()->get(k);
@@ -145,15 +154,21 @@ TEST(Nokler, LeserensOmraaderOgPaakrevdeNoklerErTabellens) {
         const auto& o = n.omraade;
         const bool heltall = n.type == Verditype::heltall;
         const double over = heltall ? o.maks + 1 : o.maks + std::max(1e-6, std::abs(o.maks) * 1e-9);
-        const double under = heltall ? o.min - 1 : (o.min_aapen ? o.min : o.min - std::max(1e-6, std::abs(o.min) * 1e-9));
+        const double under =
+            heltall ? o.min - 1
+                    : (o.min_aapen ? o.min : o.min - std::max(1e-6, std::abs(o.min) * 1e-9));
         const auto sett = [&](double v) {
-          if (heltall) sted->insert_or_assign(n.navn, static_cast<int64_t>(v));
-          else sted->insert_or_assign(n.navn, v);
+          if (heltall)
+            sted->insert_or_assign(n.navn, static_cast<int64_t>(v));
+          else
+            sted->insert_or_assign(n.navn, v);
         };
         sett(over);
-        EXPECT_NE(feil_ved(full).find("utenfor gyldig område"), std::string::npos) << hvem << " over";
+        EXPECT_NE(feil_ved(full).find("utenfor gyldig område"), std::string::npos)
+            << hvem << " over";
         sett(under);
-        EXPECT_NE(feil_ved(full).find("utenfor gyldig område"), std::string::npos) << hvem << " under";
+        EXPECT_NE(feil_ved(full).find("utenfor gyldig område"), std::string::npos)
+            << hvem << " under";
         sett(o.maks);
         EXPECT_EQ(feil_ved(full), "") << hvem << " ved øvre grense";
         if (!o.min_aapen) {
@@ -175,8 +190,10 @@ TEST(Nokler, LeserensOmraaderOgPaakrevdeNoklerErTabellens) {
     // Unknown keys: refused where the table says so, ignored elsewhere.
     sted->insert("ukjent_nokkel", 1);
     const std::string f = feil_ved(full);
-    if (def->avviser_ukjente) EXPECT_NE(f.find("ukjent nøkkel"), std::string::npos) << def->id;
-    else EXPECT_EQ(f, "") << def->id;
+    if (def->avviser_ukjente)
+      EXPECT_NE(f.find("ukjent nøkkel"), std::string::npos) << def->id;
+    else
+      EXPECT_EQ(f, "") << def->id;
     sted->erase("ukjent_nokkel");
   }
   EXPECT_GT(kontrollert, 70);
@@ -235,21 +252,29 @@ void sjekk_skjema(const nlohmann::json& s, const Tabell& t) {
         EXPECT_EQ(e.at("minimum").get<double>(), n.omraade.min) << n.navn;
         EXPECT_EQ(e.at("maximum").get<double>(), n.omraade.maks) << n.navn;
         EXPECT_EQ(e.value("exclusiveMinimum", false), n.omraade.min_aapen) << n.navn;
-        if (!n.omraade.enhet.empty())
+        if (!n.omraade.enhet.empty()) {
           EXPECT_NE(e.at("description").get<std::string>().find(std::string(n.omraade.enhet)),
                     std::string::npos);
+        }
         break;
       case Verditype::valg:
         ASSERT_EQ(e.at("enum").size(), n.verdier.size());
         for (std::size_t i = 0; i < n.verdier.size(); ++i) EXPECT_EQ(e.at("enum")[i], n.verdier[i]);
         break;
-      case Verditype::tabell: sjekk_skjema(e, nokler::tabell(n.tabell)); break;
-      case Verditype::tabell_liste: sjekk_skjema(e.at("items"), nokler::tabell(n.tabell)); break;
-      default: break;
+      case Verditype::tabell:
+        sjekk_skjema(e, nokler::tabell(n.tabell));
+        break;
+      case Verditype::tabell_liste:
+        sjekk_skjema(e.at("items"), nokler::tabell(n.tabell));
+        break;
+      default:
+        break;
     }
   }
-  if (paakrevd.empty()) EXPECT_FALSE(s.contains("required")) << t.id;
-  else EXPECT_EQ(s.at("required").get<std::vector<std::string>>(), paakrevd) << t.id;
+  if (paakrevd.empty())
+    EXPECT_FALSE(s.contains("required")) << t.id;
+  else
+    EXPECT_EQ(s.at("required").get<std::vector<std::string>>(), paakrevd) << t.id;
 }
 
 TEST(Nokler, SkjemaetErLagetAvTabellen) {
@@ -267,8 +292,8 @@ TEST(Nokler, SkjemaetErLagetAvTabellen) {
 }
 
 TEST(Nokler, DokumentasjonenErOppdatert) {
-  const auto sti = std::filesystem::path(LUMO_TESTDATA).parent_path().parent_path() / "docs" /
-                   "bygning.md";
+  const auto sti =
+      std::filesystem::path(LUMO_TESTDATA).parent_path().parent_path() / "docs" / "bygning.md";
   ASSERT_TRUE(std::filesystem::exists(sti)) << sti;
   EXPECT_TRUE(test::les(sti) == nokler::markdown_referanse())
       << "docs/bygning.md er utdatert: kjør scripts/lag_bygningsdok.sh";

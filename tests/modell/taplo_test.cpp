@@ -26,7 +26,12 @@ std::string finn_taplo() {
   return "";
 }
 
-std::string sitert(const std::string& s) { return "'" + s + "'"; }
+std::string sitert(const std::string& s) {
+  std::string ut(1, '\'');
+  ut += s;
+  ut += '\'';
+  return ut;
+}
 
 struct Svar {
   int status;
@@ -35,14 +40,30 @@ struct Svar {
 
 // `taplo check` on files in one directory, against the schema when given (else by each
 // file's own schema line). One run for many files: each start of taplo takes seconds.
-Svar sjekk(const std::string& taplo, const std::vector<fs::path>& filer, const fs::path& skjema = {}) {
+Svar sjekk(const std::string& taplo, const std::vector<fs::path>& filer,
+           const fs::path& skjema = {}) {
   const fs::path katalog = filer.front().parent_path();
   const fs::path logg = katalog / "taplo.logg";
   std::string kommando = sitert(taplo) + " check --colors never ";
-  if (!skjema.empty()) kommando += "--schema " + sitert("file://" + fs::absolute(skjema).string()) + " ";
-  for (const auto& f : filer) kommando += sitert(f.filename().string()) + " ";
-  kommando += ">" + sitert(logg.string()) + " 2>&1";
-  const int status = std::system(("cd " + sitert(katalog.string()) + " && " + kommando).c_str());
+  if (!skjema.empty()) {
+    std::string url = "file://";
+    url += fs::absolute(skjema).string();
+    kommando += "--schema ";
+    kommando += sitert(url);
+    kommando += " ";
+  }
+  for (const auto& f : filer) {
+    kommando += sitert(f.filename().string());
+    kommando += " ";
+  }
+  kommando += ">";
+  kommando += sitert(logg.string());
+  kommando += " 2>&1";
+  std::string i_katalogen = "cd ";
+  i_katalogen += sitert(katalog.string());
+  i_katalogen += " && ";
+  i_katalogen += kommando;
+  const int status = std::system(i_katalogen.c_str());
   return {status, test::les(logg)};
 }
 Svar sjekk(const std::string& taplo, const fs::path& fil, const fs::path& skjema = {}) {
@@ -55,7 +76,8 @@ std::vector<std::string> feil_i(const std::string& ut, const fs::path& fil) {
   std::size_t start = ut.find("error:");
   while (start != std::string::npos) {
     const std::size_t neste = ut.find("\nerror:", start + 1);
-    const std::string blokk = ut.substr(start, neste == std::string::npos ? std::string::npos : neste - start);
+    const std::string blokk =
+        ut.substr(start, neste == std::string::npos ? std::string::npos : neste - start);
     if (blokk.find(fil.string() + ":") != std::string::npos) blokker.push_back(blokk);
     start = neste == std::string::npos ? neste : neste + 1;
   }
@@ -109,23 +131,28 @@ TEST_F(Taplo, AvviserOdelagteBeskrivelserOgNevnerNokkelen) {
       "[[flate]]\nnavn = \"Vegg\"\ntype = \"vegg\"\nareal = 100\n"
       "lag = [{ materiale = \"tre\", tykkelse = 0.2 }]\n"
       "[rapport]\nfarge = \"#1f4e8c\"\n";
-  ASSERT_EQ(sjekk(taplo_, [&] {
-              test::skriv(tmp_ / "gyldig.toml", gyldig);
-              return tmp_ / "gyldig.toml";
-            }(), tmp_ / nokler::skjemanavn).status, 0);
+  ASSERT_EQ(sjekk(
+                taplo_,
+                [&] {
+                  test::skriv(tmp_ / "gyldig.toml", gyldig);
+                  return tmp_ / "gyldig.toml";
+                }(),
+                tmp_ / nokler::skjemanavn)
+                .status,
+            0);
   struct Tilfelle {
     std::string fra, til, nokkel;
   };
   const std::vector<Tilfelle> tilfeller = {
-      {"[klima]", "[klimaa]", "klimaa"},                           // unknown table at the top
-      {"navn = \"Hus\"\n", "", "navn"},                            // required key missing
-      {"areal = 100", "areal = -5", "areal"},                      // out of range
+      {"[klima]", "[klimaa]", "klimaa"},                               // unknown table at the top
+      {"navn = \"Hus\"\n", "", "navn"},                                // required key missing
+      {"areal = 100", "areal = -5", "areal"},                          // out of range
       {"kategori = \"smaahus\"", "kategori = \"villa\"", "kategori"},  // unknown spelling
-      {"byggeaar = 1975", "byggeaar = \"1975\"", "byggeaar"},      // wrong type
-      {"byggeaar = 1975", "byggeaar = 1975.5", "byggeaar"},        // not whole
-      {"farge = ", "fargen = ", "fargen"},                         // unknown key in [rapport]
+      {"byggeaar = 1975", "byggeaar = \"1975\"", "byggeaar"},          // wrong type
+      {"byggeaar = 1975", "byggeaar = 1975.5", "byggeaar"},            // not whole
+      {"farge = ", "fargen = ", "fargen"},                             // unknown key in [rapport]
       {"kommune = \"Bergen\"", "posisjon = [60.4, 5.3, 10]", "posisjon"},
-      {"tykkelse = 0.2", "tykkelse = 0", "tykkelse"},              // the minimum is excluded
+      {"tykkelse = 0.2", "tykkelse = 0", "tykkelse"},  // the minimum is excluded
       {"type = \"vegg\"", "type = \"vegg\"\nmot = \"luft\"", "mot"},
   };
   std::vector<fs::path> brutte;
