@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "hjelp.hpp"
+#include "data/datakilde.hpp"
+#include "main/ny.hpp"
 #include "modell/bygning.hpp"
 #include "modell/nokler_ut.hpp"
 
@@ -112,16 +114,40 @@ TEST_F(Taplo, GodtarEksempleneOgTestbeskrivelsene) {
   EXPECT_EQ(s.status, 0) << s.ut;
 }
 
-TEST_F(Taplo, GodtarDetLumoNySkriverGjennomSkjemalinjen) {
+TEST_F(Taplo, GodtarAltLumoNySkriverGjennomSkjemalinjen) {
   const auto k = test::kjor_lumo({"ny", "--kategori", "kontorbygg", "--byggeaar", "1988", "--bra",
                                   "2400", "--etasjer", "3", "--kommune", "Trondheim", "--varme",
                                   "fjernvarme", "-u", (tmp_ / "kontor.toml").string()});
   ASSERT_EQ(k.status, 0) << k.feil;
-  const Svar s = sjekk(taplo_, tmp_ / "kontor.toml");
+  // Every category, periods old and new, every heat source and ventilation.
+  std::vector<fs::path> filer = {tmp_ / "kontor.toml"};
+  const data::Datakilde dk{};
+  std::size_t nr = 0;
+  for (const auto kategori : Stavemaater<Kategori>::verdier) {
+    for (const int aar : {1930, 1985, 2024}) {
+      main::Ny v;
+      v.kategori = std::string(kategori);
+      v.byggeaar = aar;
+      v.bra = kategori == "smaahus" ? 120 : 2000;
+      v.etasjer = kategori == "smaahus" ? 1 : 3;
+      v.kommune = "Tromsø";
+      v.orientering = 45.0 * static_cast<double>(nr % 8);
+      v.varme = std::string(Stavemaater<VarmekildeType>::verdier[nr % 12]);
+      v.ventilasjon = std::string(Stavemaater<VentilasjonType>::verdier[nr % 3]);
+      filer.push_back(tmp_ / ("ny" + std::to_string(nr++) + ".toml"));
+      test::skriv(filer.back(), main::lag_startbeskrivelse(dk, v).tekst);
+    }
+  }
+  const Svar s = sjekk(taplo_, filer);
   EXPECT_EQ(s.status, 0) << s.ut;
-  // The schema line is what taplo went by: without the schema beside it, it cannot check.
-  fs::remove(tmp_ / nokler::skjemanavn);
-  EXPECT_NE(sjekk(taplo_, tmp_ / "kontor.toml").status, 0);
+
+  // It went by the schema line: the same file with a value out of range fails.
+  std::string brutt = test::les(tmp_ / "kontor.toml");
+  brutt.replace(brutt.find("oppvarmet_bra = 2400.0"), 22, "oppvarmet_bra = -1.0");
+  test::skriv(tmp_ / "brutt.toml", brutt);
+  const Svar b = sjekk(taplo_, tmp_ / "brutt.toml");
+  EXPECT_NE(b.status, 0);
+  EXPECT_NE(b.ut.find("oppvarmet_bra"), std::string::npos) << b.ut;
 }
 
 TEST_F(Taplo, AvviserOdelagteBeskrivelserOgNevnerNokkelen) {
