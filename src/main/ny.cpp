@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -226,6 +227,13 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
   b.bygning.byggeaar = valg.byggeaar;
   t.linje("byggeaar", std::to_string(valg.byggeaar), "");
   b.bygning.oppvarmet_bra = t.tall("oppvarmet_bra", valg.bra);
+  if (kategori == Kategori::Boligblokk) {
+    // The grade's area correction goes by the area per dwelling.
+    const auto boenheter = static_cast<uint32_t>(std::max(1.0, std::round(valg.bra / 70)));
+    b.bygning.antall_boenheter = boenheter;
+    t.linje("antall_boenheter", std::to_string(boenheter),
+            fmt::format("antatt 70 m² per leilighet; {}", sjekk));
+  }
   b.bygning.oppvarmet_volum =
       t.tall("oppvarmet_volum", en_desimal(valg.bra * romhoyde(kategori)),
              fmt::format("antatt {} m romhøyde; {}", felles::kort(romhoyde(kategori)), sjekk));
