@@ -76,9 +76,14 @@ void skriv_standard(rapport::JsonSkriver& j, const Nokkel& n) {
   }
 }
 
-void skriv_tabell(rapport::JsonSkriver& j, const Tabell& t, std::string_view beskrivelse);
+// `delvis`: the keys of a partial description (a scenario's changes), where nothing is
+// required.
+void skriv_tabell(rapport::JsonSkriver& j, const Tabell& t, std::string_view beskrivelse,
+                  bool delvis);
 
-void skriv_nokkel(rapport::JsonSkriver& j, const Nokkel& n) {
+void skriv_egenskaper(rapport::JsonSkriver& j, const Tabell& t, bool delvis);
+
+void skriv_nokkel(rapport::JsonSkriver& j, const Nokkel& n, bool delvis) {
   j.start_objekt();
   j.streng("description", beskrivelse(n));
   switch (n.type) {
@@ -115,50 +120,52 @@ void skriv_nokkel(rapport::JsonSkriver& j, const Nokkel& n) {
       j.heltall("maxItems", 2);
       j.sannhet("additionalItems", false);
       break;
-    case Verditype::tabell: {
+    case Verditype::tabell:
       j.streng("type", "object");
-      const Tabell& under = tabell(n.tabell);
-      j.nokkel("properties");
-      j.start_objekt();
-      for (const auto& u : under.nokler) {
-        j.nokkel(u.navn);
-        skriv_nokkel(j, u);
-      }
-      j.slutt_objekt();
-      skriv_tabell(j, under, "");
+      skriv_egenskaper(j, tabell(n.tabell), delvis);
+      skriv_tabell(j, tabell(n.tabell), "", delvis);
       break;
-    }
     case Verditype::tabell_liste:
       j.streng("type", "array");
       j.nokkel("items");
-      skriv_tabell(j, tabell(n.tabell), tabell(n.tabell).betydning);
+      skriv_tabell(j, tabell(n.tabell), tabell(n.tabell).betydning, delvis);
       break;
     case Verditype::fri_tabell:
+      // The changes are keys of the description itself (not nested further).
       j.streng("type", "object");
+      if (!delvis) {
+        skriv_egenskaper(j, tabell("rot"), true);
+        skriv_tabell(j, tabell("rot"), "", true);
+      }
       break;
   }
   skriv_standard(j, n);
   j.slutt_objekt();
 }
 
+void skriv_egenskaper(rapport::JsonSkriver& j, const Tabell& t, bool delvis) {
+  j.nokkel("properties");
+  j.start_objekt();
+  for (const auto& u : t.nokler) {
+    j.nokkel(u.navn);
+    skriv_nokkel(j, u, delvis);
+  }
+  j.slutt_objekt();
+}
+
 // The required keys and the unknown-key rule of a table whose properties are written;
 // with a description, the whole table as its own object.
-void skriv_tabell(rapport::JsonSkriver& j, const Tabell& t, std::string_view beskrivelse) {
+void skriv_tabell(rapport::JsonSkriver& j, const Tabell& t, std::string_view beskrivelse,
+                  bool delvis) {
   const bool eget_objekt = !beskrivelse.empty();
   if (eget_objekt) {
     j.start_objekt();
     j.streng("description", beskrivelse);
     j.streng("type", "object");
-    j.nokkel("properties");
-    j.start_objekt();
-    for (const auto& u : t.nokler) {
-      j.nokkel(u.navn);
-      skriv_nokkel(j, u);
-    }
-    j.slutt_objekt();
+    skriv_egenskaper(j, t, delvis);
   }
   bool har_paakrevde = false;
-  for (const auto& u : t.nokler) har_paakrevde = har_paakrevde || u.paakrevd;
+  for (const auto& u : t.nokler) har_paakrevde = har_paakrevde || (u.paakrevd && !delvis);
   if (har_paakrevde) {
     j.nokkel("required");
     j.start_liste();
@@ -210,14 +217,8 @@ std::string json_skjema() {
            "Bygningsbeskrivelsen lumo beregner. Laget av «lumo skjema»; nøklene er forklart i "
            "docs/bygning.md.");
   j.streng("type", "object");
-  j.nokkel("properties");
-  j.start_objekt();
-  for (const auto& n : rot.nokler) {
-    j.nokkel(n.navn);
-    skriv_nokkel(j, n);
-  }
-  j.slutt_objekt();
-  skriv_tabell(j, rot, "");
+  skriv_egenskaper(j, rot, false);
+  skriv_tabell(j, rot, "", false);
   j.slutt_objekt();
   return j.tekst + "\n";
 }

@@ -289,6 +289,11 @@ TEST(Nokler, SkjemaetErLagetAvTabellen) {
   EXPECT_EQ(pos["maxItems"], 2);
   EXPECT_EQ(s["properties"]["flate"]["items"]["properties"]["mot"]["default"], "ute");
   EXPECT_EQ(s["properties"]["kjoling"]["properties"]["ingen"]["default"], true);
+  // A scenario's changes are a partial description: its keys, nothing required.
+  const auto& endringer = s["properties"]["scenario"]["items"]["properties"]["endringer"];
+  EXPECT_EQ(endringer["additionalProperties"], false);
+  EXPECT_EQ(endringer["properties"]["flate"]["items"]["properties"]["areal"]["minimum"], 0.01);
+  EXPECT_EQ(endringer.dump().find("\"required\""), std::string::npos);
 }
 
 TEST(Nokler, DokumentasjonenErOppdatert) {
