@@ -141,7 +141,7 @@ constexpr Nokkel flate[] = {
      .utledning = "regnes av lag, ellers typisk for byggeperioden",
      .betydning = "Varmegjennomgangskoeffisient (U-verdi)."},
     {.navn = "lag", .type = T::tabell_liste, .tabell = "lag",
-     .betydning = "Konstruksjonens lag, innenfra og ut."},
+     .betydning = "Konstruksjonens lag; U-verdien regnes av dem når u_verdi mangler."},
     {.navn = "masseklasse", .type = T::valg, .verdier = valg<Masseklasse>(),
      .utledning = "regnes av lag, ellers \"middels\"",
      .betydning = "Termisk masseklasse etter NS-EN ISO 52016-1."},
