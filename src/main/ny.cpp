@@ -90,8 +90,7 @@ Varmeandeler typiske_andeler(VarmekildeType t) {
     case V::el_kjel:
       return {1, 1, D::radiator, "elektrokjel for radiatorer og varmtvann"};
     case V::luft_luft_vp:
-      return {0.6, 0, D::punkt,
-              "en luft–luft-varmepumpe når ikke alle rom; resten direkte elektrisk"};
+      return {0.6, 0, D::punkt, "en luft–luft-varmepumpe når ikke alle rom"};
     case V::luft_vann_vp:
       return {0.9, 0.7, D::radiator, "spisslast og varmtvann delvis med elektrokolbe"};
     case V::vaeske_vann_vp:
@@ -336,13 +335,15 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
   t.tabell("[[oppvarming.kilde]]");
   Varmekilde k;
   k.type = t.valg("type", vkilde);
-  const std::string andelkommentar =
-      fmt::format("antatt: {}; resten dekkes av direkte elektrisk; {}", va.hvorfor, sjekk);
-  k.andel_rom = t.tall("andel_rom", va.rom, andelkommentar);
+  const auto andelkommentar = [&](double andel) {
+    return fmt::format("antatt: {}{}; {}", va.hvorfor,
+                       andel < 1 ? "; resten dekkes av direkte elektrisk" : "", sjekk);
+  };
+  k.andel_rom = t.tall("andel_rom", va.rom, andelkommentar(va.rom));
   // Direct electric heating heats the supply air too; other sources keep their default.
   if (vkilde == VarmekildeType::direkte_el)
     k.andel_ventilasjon = t.tall("andel_ventilasjon", 1, "elektrisk varmebatteri; kontroller");
-  k.andel_tappevann = t.tall("andel_tappevann", va.tappevann, andelkommentar);
+  k.andel_tappevann = t.tall("andel_tappevann", va.tappevann, andelkommentar(va.tappevann));
   b.oppvarming.kilde.push_back(k);
 
   t.tabell("[distribusjon]");
