@@ -12,6 +12,7 @@
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
 #include "felles/tall.hpp"
+#include "klima/tmy.hpp"
 #include "main/program.hpp"
 #include "modell/nokler_ut.hpp"
 #include "modell/toml_bygning.hpp"
@@ -149,6 +150,20 @@ struct Vindusandeler {
 Vindusandeler typiske_vindusandeler(Kategori k) {
   if (er_bolig(k)) return {0.20, 0.12, 0.10};
   return {0.30, 0.25, 0.25};
+}
+
+// Refuses a municipality the climate archive lacks, when the archive is already in the
+// cache; without it the name is taken as given (beregn fetches the archive and checks).
+void sjekk_kommune(const std::string& kommune) {
+  std::error_code ec;
+  const auto arkiv = klima::arkivsti();
+  const auto storrelse = std::filesystem::file_size(arkiv, ec);
+  if (ec || storrelse <= klima::minste_arkivstorrelse) return;
+  const std::string nokkel = data::normaliser_stedsnavn(kommune);
+  for (const auto& k : klima::kommuner(arkiv))
+    if (data::normaliser_stedsnavn(k) == nokkel) return;
+  throw felles::Feil(fmt::format(
+      "kommunen «{}» finnes ikke i klimaarkivet; «lumo klima --liste» viser kommunene", kommune));
 }
 
 const data::Periode& finn_periode(const data::Materialer& m, int aar) {
@@ -365,6 +380,7 @@ void ny(const data::Datakilde& dk, const Ny& arg, std::ostream& ut) {
                     "eller bruk --overskriv for å skrive over.",
                     arg.ut.string()));
 
+  sjekk_kommune(arg.kommune);
   const Startbeskrivelse s = lag_startbeskrivelse(dk, arg);
   felles::med_kontekst(fmt::format("skriver {}", arg.ut.string()),
                        [&] { felles::skriv_fil_atomisk(arg.ut, s.tekst); });

@@ -6,6 +6,7 @@
 
 #include "data/datakilde.hpp"
 #include "hjelp.hpp"
+#include "klima/tmy_hjelp.hpp"
 #include "kjor/kjor.hpp"
 #include "klima/epw.hpp"
 #include "klima/syntetisk.hpp"
@@ -185,6 +186,30 @@ TEST(Ny, KommandoenSkriverBeskrivelseOgSkjemaOgSkriverIkkeOverUtenOverskriv) {
     if (!byttet) feil.insert(feil.end(), {flagg, verdi});
     EXPECT_EQ(test::kjor_lumo(feil).status, 2) << flagg;
   }
+}
+
+TEST(Ny, KommuneSomKlimaarkivetManglerAvvisesNaarArkivetErHer) {
+  test::TempKatalog tmp;
+  const std::map<std::string, std::string> miljo = {
+      {"LUMO_CACHE", test::test_arkiv().katalog.string()}};
+  const auto kjor = [&](const std::string& kommune, const std::string& fil) {
+    return test::kjor_lumo({"ny", "--kategori", "smaahus", "--byggeaar", "1990", "--bra", "120",
+                            "--kommune", kommune, "-u", (tmp / fil).string()},
+                           {}, miljo);
+  };
+  auto k = kjor("bergen", "a.toml");  // names compare as place names do
+  EXPECT_EQ(k.status, 0) << k.feil;
+  k = kjor("Atlantis", "b.toml");
+  EXPECT_EQ(k.status, 1);
+  EXPECT_NE(k.feil.find("kommunen «Atlantis» finnes ikke i klimaarkivet"), std::string::npos)
+      << k.feil;
+  EXPECT_FALSE(std::filesystem::exists(tmp / "b.toml"));
+  // Without the archive in the cache the name is taken as given.
+  EXPECT_EQ(test::kjor_lumo({"ny", "--kategori", "smaahus", "--byggeaar", "1990", "--bra", "120",
+                             "--kommune", "Atlantis", "-u", (tmp / "c.toml").string()},
+                            {}, {{"LUMO_CACHE", (tmp / "tom").string()}})
+                .status,
+            0);
 }
 
 TEST(Skjema, KommandoenSkriverSkjemaetTilFilEllerStandardUt) {
