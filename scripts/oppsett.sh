@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs everything lumo needs to build and test on Debian 12, and the Typst compiler
-# for the report under tools/typst. Safe to run again.
+# Installs everything lumo needs to build and test on Debian 12, the Typst compiler for
+# the report under tools/typst, and Taplo (the TOML tool behind the editors' language
+# server, used by the schema tests) under tools/taplo. Safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,8 +28,10 @@ if [ ${#mangler[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${mangler[@]}"
 fi
 
-# The Typst compiler for Node, exactly as pinned in the lockfile; again only when the
-# lockfile is newer than the last installation.
-if [ ! tools/typst/node_modules/.package-lock.json -nt tools/typst/package-lock.json ]; then
-  (cd tools/typst && npm ci --no-audit --no-fund)
-fi
+# The Typst compiler and Taplo for Node, exactly as pinned in their lockfiles; again only when a
+# lockfile is newer than its last installation.
+for verktoy in typst taplo; do
+  if [ ! tools/$verktoy/node_modules/.package-lock.json -nt tools/$verktoy/package-lock.json ]; then
+    (cd tools/$verktoy && npm ci --no-audit --no-fund)
+  fi
+done

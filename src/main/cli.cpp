@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "felles/tall.hpp"
+#include "modell/bygning.hpp"
+#include "modell/nokler.hpp"
 
 namespace lumo::main {
 
@@ -28,7 +30,39 @@ struct Raa {
   TilleggAv tillegg_av;
   Klima klima;
   Skala skala;
+  Ny ny;
+  Skjema skjema;
+  double lengde = 0, bredde = 0;
+  std::string ventilasjon, bygningsnavn;
 };
+
+// A validator that accepts one of `gyldige` and names them otherwise.
+template <std::size_t N>
+CLI::Validator en_av(const std::array<std::string_view, N>& gyldige) {
+  return CLI::Validator(
+      [gyldige](std::string& s) {
+        for (const auto g : gyldige)
+          if (g == s) return std::string();
+        std::string liste;
+        for (const auto g : gyldige) liste += (liste.empty() ? "" : ", ") + std::string(g);
+        return "«" + s + "» er ikke en av " + liste;
+      },
+      "", "");
+}
+
+// A validator for a decimal number in min…maks, unit in the message.
+CLI::Validator tall_mellom(double min, double maks, std::string enhet) {
+  return CLI::Validator(
+      [=](std::string& s) {
+        const auto v = felles::tolk_tall(s);
+        if (!v || !std::isfinite(*v)) return "«" + s + "» er ikke et desimaltall";
+        if (!(*v >= min && *v <= maks))
+          return "«" + s + "» er utenfor gyldig område " + felles::kort(min) + "–" +
+                 felles::kort(maks) + enhet;
+        return std::string();
+      },
+      "", "desimaltall");
+}
 
 CLI::App* kommando(CLI::App& app, const char* navn, const char* hjelp) {
   auto* sub = app.add_subcommand(navn, hjelp);
@@ -135,6 +169,44 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
           },
           "", "desimaltall"));
 
+  auto* ny = kommando(app, "ny", "Lager en fullstendig startbeskrivelse av en bygning ut fra noen få svar");
+  {
+    const auto& aar = modell::nokler::omraade("bygning", "byggeaar");
+    const auto& bra = modell::nokler::omraade("bygning", "oppvarmet_bra");
+    const auto& retning = modell::nokler::omraade("flate", "orientering");
+    ny->add_option("--kategori", r.ny.kategori, "Bygningskategori, for eksempel smaahus eller boligblokk")
+        ->required()->type_name("KATEGORI")->check(en_av(modell::Stavemaater<modell::Kategori>::verdier));
+    ny->add_option("--byggeaar", r.ny.byggeaar, "Byggeår; velger byggeperioden med typiske U-verdier")
+        ->required()->type_name("ÅR")
+        ->check(CLI::Range(static_cast<int>(aar.min), static_cast<int>(aar.maks)).description(""));
+    ny->add_option("--bra", r.ny.bra, "Oppvarmet BRA, m²")
+        ->required()->type_name("AREAL")->check(tall_mellom(bra.min, bra.maks, " m²"));
+    ny->add_option("--etasjer", r.ny.etasjer, "Antall oppvarmede etasjer over terreng")
+        ->type_name("N")->capture_default_str()->check(CLI::Range(1u, 200u).description(""));
+    ny->add_option("--kommune", r.ny.kommune, "Kommunen bygningen står i; velger klimaåret")
+        ->required()->type_name("KOMMUNE");
+    ny->add_option("--lengde", r.lengde, "Fotavtrykkets lengde langs hovedfasaden, m. Standard: av arealet")
+        ->type_name("METER")->check(tall_mellom(1, 10000, " m"));
+    ny->add_option("--bredde", r.bredde, "Fotavtrykkets bredde, m. Standard: av arealet")
+        ->type_name("METER")->check(tall_mellom(1, 10000, " m"));
+    ny->add_option("--orientering", r.ny.orientering,
+                   "Himmelretningen hovedfasaden vender mot, grader (0 nord, 90 øst, 180 sør, 270 vest)")
+        ->type_name("GRADER")->capture_default_str()->check(tall_mellom(retning.min, retning.maks, "°"));
+    ny->add_option("--varme", r.ny.varme, "Hovedvarmekilde, for eksempel direkte_el, luft_luft_vp eller fjernvarme")
+        ->type_name("KILDE")->capture_default_str()
+        ->check(en_av(modell::Stavemaater<modell::VarmekildeType>::verdier));
+    ny->add_option("--ventilasjon", r.ventilasjon,
+                   "Ventilasjon: naturlig, avtrekk eller balansert. Standard: typisk for kategori og byggeår")
+        ->type_name("TYPE")->check(en_av(modell::Stavemaater<modell::VentilasjonType>::verdier));
+    ny->add_option("--navn", r.bygningsnavn, "Bygningens navn. Standard: utdatafilens navn")->type_name("NAVN");
+    ny->add_option("-u,--ut", r.ut, "Utdatafil. Standard: bygning.toml")->type_name("FIL");
+    ny->add_flag("--overskriv", r.ny.overskriv, "Skriver over en fil som finnes fra før");
+  }
+  auto* skjema = kommando(app, "skjema",
+                          "Skriver JSON-skjemaet for bygningsbeskrivelsen, for fullføring og kontroll i editoren");
+  auto* s_ut = skjema->add_option("-u,--ut", r.ut, "Utdatafil, eller - for standard ut. Standard: lumo.schema.json")
+                   ->type_name("FIL");
+
   if (argc <= 1) {
     feil << app.help();
     return 2;
@@ -184,6 +256,16 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   } else if (klima->parsed()) {
     if (k_kommune->count() > 0) r.klima.kommune = r.kommune;
     cli.kommando = r.klima;
+  } else if (ny->parsed()) {
+    if (ny->get_option("--lengde")->count() > 0) r.ny.lengde = r.lengde;
+    if (ny->get_option("--bredde")->count() > 0) r.ny.bredde = r.bredde;
+    if (ny->get_option("--ventilasjon")->count() > 0) r.ny.ventilasjon = r.ventilasjon;
+    if (ny->get_option("--navn")->count() > 0) r.ny.navn = r.bygningsnavn;
+    if (ny->get_option("--ut")->count() > 0) r.ny.ut = r.ut;
+    cli.kommando = r.ny;
+  } else if (skjema->parsed()) {
+    if (s_ut->count() > 0) r.skjema.ut = r.ut;
+    cli.kommando = r.skjema;
   } else {
     cli.kommando = r.skala;
   }

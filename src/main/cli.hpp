@@ -46,7 +46,28 @@ struct Skala {
   double areal = 160;
 };
 
-using Kommando = std::variant<Beregn, Import, TilleggAv, Klima, Skala>;
+// A starting description from a few answers.
+struct Ny {
+  std::string kategori;
+  int byggeaar = 0;
+  double bra = 0;  // heated BRA, m²
+  unsigned etasjer = 1;
+  std::string kommune;
+  std::optional<double> lengde, bredde;  // footprint, m
+  double orientering = 180;              // azimuth of the main facade
+  std::string varme = "direkte_el";
+  std::optional<std::string> ventilasjon;
+  std::optional<std::string> navn;
+  std::filesystem::path ut = "bygning.toml";
+  bool overskriv = false;
+};
+
+// The JSON Schema of the description.
+struct Skjema {
+  std::filesystem::path ut = "lumo.schema.json";  // "-": standard output
+};
+
+using Kommando = std::variant<Beregn, Import, TilleggAv, Klima, Skala, Ny, Skjema>;
 
 struct Cli {
   std::optional<std::filesystem::path> data;

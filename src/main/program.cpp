@@ -17,6 +17,8 @@ void utfor(const data::Datakilde& dk, const Kommando& kommando) {
         if constexpr (std::is_same_v<T, Beregn>) beregn(dk, arg, std::cout);
         if constexpr (std::is_same_v<T, Import>) importer(dk, arg, std::cout);
         if constexpr (std::is_same_v<T, TilleggAv>) tillegg(dk, arg, std::cout);
+        if constexpr (std::is_same_v<T, Ny>) ny(dk, arg, std::cout);
+        if constexpr (std::is_same_v<T, Skjema>) skjema(dk, arg, std::cout);
       },
       kommando);
 }

@@ -17,5 +17,7 @@ void klima(const data::Datakilde& dk, const Klima& arg, std::ostream& ut);
 void beregn(const data::Datakilde& dk, const Beregn& arg, std::ostream& ut);
 void importer(const data::Datakilde& dk, const Import& arg, std::ostream& ut);
 void tillegg(const data::Datakilde& dk, const TilleggAv& arg, std::ostream& ut);
+void ny(const data::Datakilde& dk, const Ny& arg, std::ostream& ut);
+void skjema(const data::Datakilde& dk, const Skjema& arg, std::ostream& ut);
 
 }  // namespace lumo::main
