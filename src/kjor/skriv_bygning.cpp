@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "felles/feil.hpp"
+#include "kjor/generert.hpp"
 #include "modell/toml_bygning.hpp"
 
 namespace lumo::kjor {
@@ -19,6 +20,15 @@ std::string en_linje(std::string tekst) {
 
 }  // namespace
 
+void krev_egen_beskrivelse(const std::filesystem::path& sti) {
+  const Utfil hva = undersok(sti, generert_merke);
+  if (hva == Utfil::finnes_ikke || hva == Utfil::uendret) return;
+  throw felles::Feil(fmt::format(
+      "{} er {}, og lumo skriver ikke over den. Velg en annen utdatakatalog med --ut, eller flytt "
+      "filen; endringer i en generert beskrivelse tas vare på med «lumo tillegg»",
+      sti.string(), hva == Utfil::endret ? "endret etter at lumo skrev den" : "ikke laget av lumo"));
+}
+
 std::string kommentarlinje(std::string_view tekst) { return "# " + en_linje(std::string(tekst)) + "\n"; }
 
 std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,
@@ -34,9 +44,12 @@ std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std:
     tekst = fmt::format("{} fra «{}».\n", generert_merke, en_linje(kilde.string()));
   tekst += "# Merknader fra importen:\n";
   for (const auto& m : merknader) tekst += kommentarlinje(m);
-  tekst += "\n";
-  tekst += felles::med_kontekst("serialiserer bygningen til TOML",
-                                [&] { return modell::skriv_toml(bygning); });
+  // The checksum closes the header, so an import can tell whether the description was
+  // edited since.
+  const std::string kropp = "\n" + felles::med_kontekst("serialiserer bygningen til TOML",
+                                                       [&] { return modell::skriv_toml(bygning); });
+  tekst += sjekksumlinje(kropp);
+  tekst += kropp;
   return tekst;
 }
 
