@@ -114,6 +114,19 @@ void Bufferfil::skriv(std::string_view tekst) {
   }
 }
 
+void Bufferfil::skriv_ved(std::size_t pos, std::string_view tekst) {
+  tom();
+  while (!tekst.empty()) {
+    const auto n = ::pwrite(fd_, tekst.data(), tekst.size(), static_cast<off_t>(pos));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      avbryt(errno);
+    }
+    pos += static_cast<std::size_t>(n);
+    tekst.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void Bufferfil::fullfor() {
   tom();
   // No fsync: it waits for the disk, often tens of milliseconds per file when the disk

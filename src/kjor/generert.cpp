@@ -14,23 +14,22 @@ namespace {
 
 constexpr std::string_view sjekksum_start = "# Sjekksum: ";
 
-// FNV-1a, 64 bits: enough to notice an edit; nothing here guards against forgery.
-constexpr uint64_t fnv_start = 0xcbf29ce484222325ull;
-constexpr uint64_t fnv_primtall = 0x100000001b3ull;
-
-uint64_t fnv1a(std::string_view tekst) {
-  uint64_t h = fnv_start;
-  for (const char c : tekst) {
-    h ^= static_cast<unsigned char>(c);
-    h *= fnv_primtall;
-  }
-  return h;
-}
-
 }  // namespace
 
+// FNV-1a: enough to notice an edit; nothing here guards against forgery.
+void Sjekksum::legg_til(std::string_view tekst) {
+  for (const char c : tekst) {
+    verdi ^= static_cast<unsigned char>(c);
+    verdi *= 0x100000001b3ull;
+  }
+}
+
+std::string Sjekksum::linje() const { return fmt::format("{}{:016x}\n", sjekksum_start, verdi); }
+
 std::string sjekksumlinje(std::string_view kropp) {
-  return fmt::format("{}{:016x}\n", sjekksum_start, fnv1a(kropp));
+  Sjekksum s;
+  s.legg_til(kropp);
+  return s.linje();
 }
 
 Utfil undersok(const std::filesystem::path& sti, std::string_view merke) {
@@ -45,18 +44,13 @@ Utfil undersok(const std::filesystem::path& sti, std::string_view merke) {
   // The last checksum line of the leading comment block covers everything after it; the
   // file is read in pieces, so even a large one costs no memory.
   std::optional<std::string> sum;
-  uint64_t h = 0;
-  const auto legg_til = [&](std::string_view tekst) {
-    for (const char c : tekst) {
-      h ^= static_cast<unsigned char>(c);
-      h *= fnv_primtall;
-    }
-  };
+  Sjekksum h;
+  const auto legg_til = [&](std::string_view tekst) { h.legg_til(tekst); };
   while (fil.peek() == '#') {
     if (!std::getline(fil, linje)) break;
     if (linje.starts_with(sjekksum_start)) {
       sum = linje + "\n";
-      h = fnv_start;
+      h = Sjekksum{};
     } else {
       legg_til(linje);
       legg_til("\n");
@@ -67,7 +61,7 @@ Utfil undersok(const std::filesystem::path& sti, std::string_view merke) {
   while (fil.read(buffer.data(), buffer.size()) || fil.gcount() > 0)
     legg_til(std::string_view(buffer.data(), static_cast<std::size_t>(fil.gcount())));
   if (fil.bad()) return Utfil::fremmed;
-  return *sum == fmt::format("{}{:016x}\n", sjekksum_start, h) ? Utfil::uendret : Utfil::endret;
+  return *sum == h.linje() ? Utfil::uendret : Utfil::endret;
 }
 
 bool samme_fil(const std::filesystem::path& a, const std::filesystem::path& b) {

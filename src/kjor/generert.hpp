@@ -3,6 +3,7 @@
 // own, untouched) from one it must leave alone (someone else's, or edited since).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,6 +13,14 @@ namespace lumo::kjor {
 // The last line of the header: "# Sjekksum: {16 hex digits}\n", over `kropp`, the text
 // that follows the line.
 std::string sjekksumlinje(std::string_view kropp);
+
+// The same over a body that comes in pieces; `linje` has the same width for any body, so
+// a placeholder can be written first and replaced once the body is through.
+struct Sjekksum {
+  uint64_t verdi = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
+  void legg_til(std::string_view tekst);
+  std::string linje() const;
+};
 
 enum class Utfil {
   finnes_ikke,  // nothing there: write freely

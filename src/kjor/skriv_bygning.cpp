@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "felles/bufferfil.hpp"
 #include "felles/feil.hpp"
 #include "kjor/generert.hpp"
 #include "modell/toml_bygning.hpp"
@@ -31,9 +32,11 @@ void krev_egen_beskrivelse(const std::filesystem::path& sti) {
 
 std::string kommentarlinje(std::string_view tekst) { return "# " + en_linje(std::string(tekst)) + "\n"; }
 
-std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,
-                          const std::filesystem::path& kilde,
-                          const std::optional<std::filesystem::path>& tillegg) {
+namespace {
+
+// Everything above the checksum line.
+std::string hode(const std::vector<std::string>& merknader, const std::filesystem::path& kilde,
+                 const std::optional<std::filesystem::path>& tillegg) {
   std::string tekst;
   if (tillegg)
     tekst = fmt::format(
@@ -44,13 +47,37 @@ std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std:
     tekst = fmt::format("{} fra «{}».\n", generert_merke, en_linje(kilde.string()));
   tekst += "# Merknader fra importen:\n";
   for (const auto& m : merknader) tekst += kommentarlinje(m);
+  return tekst;
+}
+
+}  // namespace
+
+std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,
+                          const std::filesystem::path& kilde,
+                          const std::optional<std::filesystem::path>& tillegg) {
   // The checksum closes the header, so an import can tell whether the description was
   // edited since.
   const std::string kropp = "\n" + felles::med_kontekst("serialiserer bygningen til TOML",
                                                        [&] { return modell::skriv_toml(bygning); });
-  tekst += sjekksumlinje(kropp);
-  tekst += kropp;
-  return tekst;
+  return hode(merknader, kilde, tillegg) + sjekksumlinje(kropp) + kropp;
+}
+
+void skriv_bygning_til(const std::filesystem::path& sti, const modell::Bygning& bygning,
+                       const std::vector<std::string>& merknader, const std::filesystem::path& kilde,
+                       const std::optional<std::filesystem::path>& tillegg) {
+  felles::Bufferfil fil(sti);
+  const std::string foran = hode(merknader, kilde, tillegg);
+  Sjekksum sum;
+  fil.skriv(foran);
+  fil.skriv(sum.linje());  // a placeholder of the same width
+  const auto skriv = [&](std::string_view del) {
+    sum.legg_til(del);
+    fil.skriv(del);
+  };
+  skriv("\n");
+  felles::med_kontekst("serialiserer bygningen til TOML", [&] { modell::skriv_toml(bygning, skriv); });
+  fil.skriv_ved(foran.size(), sum.linje());
+  fil.fullfor();
 }
 
 }  // namespace lumo::kjor

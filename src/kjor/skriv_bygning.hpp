@@ -31,4 +31,11 @@ std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std:
                           const std::filesystem::path& kilde,
                           const std::optional<std::filesystem::path>& tillegg);
 
+// The same text written to `sti` in place of any file there (through a temporary file, as
+// felles::skriv_fil_atomisk), the description a piece at a time, so that the text of a
+// large model is never whole in memory. Errors as skriv_bygning's, and "skriver {sti}".
+void skriv_bygning_til(const std::filesystem::path& sti, const modell::Bygning& bygning,
+                       const std::vector<std::string>& merknader, const std::filesystem::path& kilde,
+                       const std::optional<std::filesystem::path>& tillegg);
+
 }  // namespace lumo::kjor

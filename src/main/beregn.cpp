@@ -114,9 +114,7 @@ Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostre
   if (innlest.fra_modell) {
     const auto sti = katalog / "bygning.toml";
     kjor::krev_egen_beskrivelse(sti);
-    const std::string tekst = kjor::skriv_bygning(bygning, innlest.merknader, k.fil, arg.tillegg);
-    felles::med_kontekst(fmt::format("skriver {}", sti.string()),
-                         [&] { felles::skriv_fil_atomisk(sett.sti("bygning.toml"), tekst); });
+    kjor::skriv_bygning_til(sett.sti("bygning.toml"), bygning, innlest.merknader, k.fil, arg.tillegg);
     logg << fmt::format("Bygningsbeskrivelsen fra modellen: {}\n", sti.string());
   }
 

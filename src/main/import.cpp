@@ -37,10 +37,8 @@ void importer(const data::Datakilde&, const Import& arg, std::ostream& ut) {
                                    : "er ikke laget av lumo og kan være redigert for hånd",
         arg.fil.string(), utfil.string()));
 
-  // 4–5. The whole text first, then one atomic write.
-  const std::string tekst = kjor::skriv_bygning(innlest.bygning, innlest.merknader, arg.fil, arg.tillegg);
-  felles::med_kontekst(fmt::format("skriver {}", utfil.string()),
-                       [&] { felles::skriv_fil_atomisk(utfil, tekst); });
+  // 4–5. Through a temporary file that replaces the old one only when all is written.
+  kjor::skriv_bygning_til(utfil, innlest.bygning, innlest.merknader, arg.fil, arg.tillegg);
   ut << fmt::format("Skrev {}\n", utfil.string());
   for (const auto& m : innlest.merknader) ut << fmt::format("  • {}\n", m);
 }
