@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -214,6 +215,38 @@ TEST(Vern, PortefoljerotenErLaastHeleKjoringen) {
   EXPECT_TRUE(inneholder(k.feil, "utdatakatalogen ut brukes av en annen lumo-kjøring")) << k.feil;
   EXPECT_FALSE(fs::exists(p / "ut" / "oversikt.csv"));
   EXPECT_FALSE(fs::exists(p / "ut" / "testhus"));
+}
+
+// The peak memory of `lumo` with `argumenter` in `katalog`, in bytes (its own, from wait4).
+std::size_t toppminne(const std::vector<std::string>& argumenter, const fs::path& katalog) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(katalog.c_str()) != 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>(LUMO_PROGRAM)};
+    for (const auto& a : argumenter) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(LUMO_PROGRAM, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  rusage bruk{};
+  ::wait4(pid, &status, 0, &bruk);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return static_cast<std::size_t>(bruk.ru_maxrss) * 1024;
+}
+
+// A spreadsheet of many rows takes memory in proportion to its size (about 12 times the
+// file with the program's own 10 MB; it was 80 times, 1.5 GB for 800 000 rows).
+TEST(Minne, RegnearkMedMangeRader) {
+  TempKatalog kat;
+  std::string tekst = "type;navn;areal;u;orientering\nbygning;Blokk;5000;;;;boligblokk;1990\n";
+  for (int i = 0; i < 100000; ++i) tekst += "vegg;V" + std::to_string(i) + ";10,5;0,2;180\n";
+  skriv(kat / "blokk.csv", tekst);
+  const std::size_t topp = toppminne({"import", "blokk.csv"}, kat.sti);
+  EXPECT_LT(topp, 25'000'000 + 16 * tekst.size()) << topp;
 }
 
 }  // namespace
