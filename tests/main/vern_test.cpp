@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "felles/fil.hpp"
 #include "hjelp.hpp"
@@ -217,14 +219,22 @@ TEST(Vern, PortefoljerotenErLaastHeleKjoringen) {
   EXPECT_FALSE(fs::exists(p / "ut" / "testhus"));
 }
 
-// The peak memory of `lumo` with `argumenter` in `katalog`, in bytes (its own, from wait4).
-std::size_t toppminne(const std::vector<std::string>& argumenter, const fs::path& katalog) {
+// Runs `lumo` with `argumenter` in `katalog`, its address space limited to `grense` bytes
+// (none: unlimited), its standard error into feil.txt there. Gives the exit status and the
+// peak memory in bytes (from wait4).
+std::pair<int, std::size_t> kjor_begrenset(const std::vector<std::string>& argumenter, const fs::path& katalog,
+                                           std::optional<rlim_t> grense = std::nullopt) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(katalog.c_str()) != 0) ::_exit(127);
     const int null = ::open("/dev/null", O_WRONLY);
+    const int feil = ::open("feil.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(null, 1);
-    ::dup2(null, 2);
+    ::dup2(feil, 2);
+    if (grense) {
+      const rlimit r{*grense, *grense};
+      ::setrlimit(RLIMIT_AS, &r);
+    }
     std::vector<char*> argv{const_cast<char*>(LUMO_PROGRAM)};
     for (const auto& a : argumenter) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -234,19 +244,35 @@ std::size_t toppminne(const std::vector<std::string>& argumenter, const fs::path
   int status = 0;
   rusage bruk{};
   ::wait4(pid, &status, 0, &bruk);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return static_cast<std::size_t>(bruk.ru_maxrss) * 1024;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status),
+          static_cast<std::size_t>(bruk.ru_maxrss) * 1024};
+}
+
+std::string blokk(int rader) {
+  std::string tekst = "type;navn;areal;u;orientering\nbygning;Blokk;5000;;;;boligblokk;1990\n";
+  for (int i = 0; i < rader; ++i) tekst += "vegg;V" + std::to_string(i) + ";10,5;0,2;180\n";
+  return tekst;
 }
 
 // A spreadsheet of many rows takes memory in proportion to its size (about 12 times the
 // file with the program's own 10 MB; it was 80 times, 1.5 GB for 800 000 rows).
 TEST(Minne, RegnearkMedMangeRader) {
   TempKatalog kat;
-  std::string tekst = "type;navn;areal;u;orientering\nbygning;Blokk;5000;;;;boligblokk;1990\n";
-  for (int i = 0; i < 100000; ++i) tekst += "vegg;V" + std::to_string(i) + ";10,5;0,2;180\n";
+  const std::string tekst = blokk(100000);
   skriv(kat / "blokk.csv", tekst);
-  const std::size_t topp = toppminne({"import", "blokk.csv"}, kat.sti);
+  const auto [status, topp] = kjor_begrenset({"import", "blokk.csv"}, kat.sti);
+  EXPECT_EQ(status, 0) << les(kat / "feil.txt");
   EXPECT_LT(topp, 25'000'000 + 16 * tekst.size()) << topp;
+}
+
+// When memory runs out all the same, the user is told so, naming the file.
+TEST(Minne, ForLiteMinneNavngirFilen) {
+  TempKatalog kat;
+  skriv(kat / "blokk.csv", blokk(300000));
+  const auto [status, topp] = kjor_begrenset({"import", "blokk.csv"}, kat.sti, 80'000'000);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(les(kat / "feil.txt"), "Error: for lite minne til å lese blokk.csv\n");
+  EXPECT_FALSE(fs::exists(kat / "blokk.toml"));
 }
 
 }  // namespace
