@@ -82,7 +82,7 @@ modell::Bygning les_beskrivelse(const std::filesystem::path& sti) {
 }
 
 Innlest les_modell(const std::filesystem::path& sti,
-                   const std::optional<std::filesystem::path>& tillegg) {
+                   const std::optional<std::filesystem::path>& tillegg, bool krev_gyldig) {
   std::optional<inndata::Tillegg> lest_tillegg;
   if (tillegg)
     lest_tillegg = les_fil_med(*tillegg, maks_tomlstorrelse, [&] { return inndata::les_tillegg(*tillegg); });
@@ -109,7 +109,7 @@ Innlest les_modell(const std::filesystem::path& sti,
       inndata::sjekk_bygningsdata(inn.bygning);
     } catch (const felles::Feil& f) {
       modellfeil = felles::Feil(std::vector<std::string>{ugyldig_modell(sti), f.kjede.back()});
-      if (!lest_tillegg) throw *modellfeil;
+      if (!lest_tillegg && krev_gyldig) throw *modellfeil;
     }
   } else {
     throw felles::Feil(fmt::format(

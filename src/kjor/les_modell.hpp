@@ -30,8 +30,10 @@ inline constexpr std::uintmax_t maks_tomlstorrelse = 500'000'000;
 // read back are left out with a note; a model whose own data would not read back fails,
 // naming the value ("modellen {sti} gir en ugyldig bygningsbeskrivelse …"), unless the
 // supplement sets it right. A supplement is blamed only for what it changed.
+// `krev_gyldig` false keeps such a model (for the tillegg command, whose supplement is
+// what sets the value right).
 Innlest les_modell(const std::filesystem::path& sti,
-                   const std::optional<std::filesystem::path>& tillegg);
+                   const std::optional<std::filesystem::path>& tillegg, bool krev_gyldig = true);
 
 // A building description (.toml) read under the same rules.
 modell::Bygning les_beskrivelse(const std::filesystem::path& sti);

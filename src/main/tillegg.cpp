@@ -46,7 +46,9 @@ std::optional<std::string> fjernet_merknad(const std::vector<std::string>& notat
 
 void tillegg(const data::Datakilde&, const TilleggAv& arg, std::ostream& ut) {
   // 1–2.
-  const kjor::Innlest modell = kjor::les_modell(arg.modell, std::nullopt);
+  // A model that lacks a usable value (an IFC model without heated area) is just what a
+  // supplement is made for: it is read all the same.
+  const kjor::Innlest modell = kjor::les_modell(arg.modell, std::nullopt, false);
   if (!modell.fra_modell)
     throw felles::Feil(fmt::format("{} er ikke en BIM-modell", arg.modell.string()));
   const modell::Bygning beskrivelse = kjor::les_beskrivelse(arg.bygning);

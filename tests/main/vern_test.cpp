@@ -148,6 +148,21 @@ TEST(Vern, TilleggetFaarBareSkyldenForSineEgneVerdier) {
   EXPECT_TRUE(inneholder(k.feil, "tilleggsfilen gir en ugyldig bygningsbeskrivelse")) << k.feil;
 }
 
+// The supplement that `tillegg` makes from a finished description sets right what the model
+// lacks, and the model imports with it.
+TEST(Vern, TilleggRetterModellensEgneData) {
+  Prosjekt p;
+  skriv(p / "uendelig.csv", "type;navn;areal\nbygning;Hus;inf\ngulv;Gulv;100;0,2\n");
+  skriv(p / "ferdig.toml", "[bygning]\nnavn = \"Hus\"\nkategori = \"smaahus\"\nbyggeaar = 2020\n"
+                           "oppvarmet_bra = 100.0\nantall_boenheter = 1\nbeskrivelse = \"Importert fra regneark\"\n\n"
+                           "[[flate]]\nnavn = \"Gulv\"\ntype = \"gulv\"\nareal = 100.0\nu_verdi = 0.2\n");
+  auto k = p.lumo({"tillegg", "uendelig.csv", "ferdig.toml"});
+  ASSERT_EQ(k.status, 0) << k.feil;
+  EXPECT_TRUE(inneholder(les(p / "prosjekt.toml"), "oppvarmet_bra = 100.0")) << les(p / "prosjekt.toml");
+  k = p.lumo({"import", "uendelig.csv", "-t", "prosjekt.toml"});
+  EXPECT_EQ(k.status, 0) << k.feil;
+}
+
 TEST(Vern, FeilNavngirFilen) {
   Prosjekt p;
   fs::create_symlink("/dev/zero", p / "null.csv");
