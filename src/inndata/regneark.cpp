@@ -58,6 +58,9 @@ int32_t aar_fra(double v) {
   return static_cast<int32_t>(t);
 }
 
+// Columns 0–8 are all a row type uses; the rest of a wide row is read past, not kept.
+constexpr std::size_t brukte_kolonner = 9;
+
 // Row notes of one kind: the first ones by name, the rest counted in one closing note, so
 // a sheet of a million bad rows does not make a million notes.
 struct Radmerknader {
@@ -79,6 +82,7 @@ struct Radmerknader {
 std::pair<std::size_t, std::size_t> tell_rader(std::string_view tekst, char skille) {
   std::size_t flater = 0, vinduer = 0;
   felles::CsvLeser leser{tekst, skille};
+  leser.maks_felt = brukte_kolonner;
   try {
     while (const auto rad = felles::neste_rad(leser)) {
       const std::string type = rad->empty() ? "" : felles::til_smaa(felles::trim((*rad)[0]));
@@ -148,6 +152,7 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   Radmerknader ukjent_kategori{merk, "{} bygning-rader til har ukjent bygningskategori."};
 
   felles::CsvLeser leser{tekst, skille};
+  leser.maks_felt = brukte_kolonner;
   bool overskrift = true;
   for (std::size_t indeks = 0;; ++indeks) {
     // 1. A record the reader rejects stops the import; the header is record 0.

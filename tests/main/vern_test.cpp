@@ -280,6 +280,17 @@ TEST(Minne, RegnearkMedMangeRader) {
   EXPECT_LT(topp, 25'000'000 + 16 * tekst.size()) << topp;
 }
 
+// So does one of very many columns: only the columns a row type uses are kept.
+TEST(Minne, RegnearkMedBredRad) {
+  TempKatalog kat;
+  const std::string tekst = "type;navn\ngulv;G;10;0,2" + std::string(2'000'000, ';') + "\n";
+  skriv(kat / "bred.csv", tekst);
+  const auto [status, topp] = kjor_begrenset({"import", "bred.csv"}, kat.sti);
+  EXPECT_EQ(status, 0) << les(kat / "feil.txt");
+  EXPECT_LT(topp, 25'000'000 + 4 * tekst.size()) << topp;
+  EXPECT_TRUE(inneholder(les(kat / "bred.toml"), "u_verdi = 0.2"));
+}
+
 // When memory runs out all the same, the user is told so, naming the file.
 TEST(Minne, ForLiteMinneNavngirFilen) {
   TempKatalog kat;
