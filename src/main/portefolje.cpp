@@ -18,9 +18,9 @@
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
 #include "felles/tekst.hpp"
-#include "main/beregn.hpp"
 #include "kjor/filnavn.hpp"
 #include "kjor/utdatasett.hpp"
+#include "main/beregn.hpp"
 #include "main/fremdrift.hpp"
 #include "rapport/oversikt_ut.hpp"
 
