@@ -11,6 +11,7 @@
 #include "felles/toml_les.hpp"
 #include "inndata/gbxml.hpp"
 #include "inndata/ifc.hpp"
+#include "inndata/importert.hpp"
 #include "inndata/regneark.hpp"
 #include "inndata/toml_inn.hpp"
 #include "kjor/skriv_bygning.hpp"
@@ -151,15 +152,21 @@ void epw(std::string_view tekst) {
 
 namespace {
 
-void importert(const inndata::Importert& inn) {
-  // The generated description is always valid TOML, whatever the model held.
+void importert(inndata::Importert inn) {
+  // What the import command does before it writes: entries that would not read back are
+  // left out, and a building whose own data would not is refused.
+  inndata::utelat_ulesbare(inn);
+  inndata::sjekk_bygningsdata(inn.bygning);
+  // The generated description always reads back, as the same building.
   const std::string tekst = kjor::skriv_bygning(inn.bygning, inn.merknader, "modell", std::nullopt);
+  modell::Bygning b;
   try {
-    felles::tomlx::parse(tekst);
+    b = modell::bygning_fra_tekst(tekst);
   } catch (const felles::Feil&) {
     std::abort();
   }
-  tal_feil([&] { los(modell::bygning_fra_tre(modell::til_tre(inn.bygning))); });
+  krev(b == inn.bygning);
+  los(b);
 }
 
 }  // namespace

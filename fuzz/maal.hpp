@@ -18,8 +18,9 @@ void tillegg(std::string_view tekst);
 void datafil(std::string_view tekst);
 // An EPW weather year and its derived figures.
 void epw(std::string_view tekst);
-// A Vectorworks spreadsheet (CSV) and a gbXML file: imported, written as a description that
-// must parse back, checked and resolved as `beregn` does.
+// A Vectorworks spreadsheet (CSV) and a gbXML file: imported and checked as the import
+// command does; what it would write must read back as the same building, and is checked
+// and resolved as `beregn` does.
 void regneark(std::string_view tekst);
 void gbxml(std::string_view tekst);
 // An IFC model (the STEP reader and the IFC import), likewise.

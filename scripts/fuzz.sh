@@ -7,6 +7,9 @@
 #
 # New corpus entries are kept in build-fuzz/korpus/<harness>/; a crash stops the run and
 # leaves its input in fuzz/funn/<harness>/, where the regression test replays it.
+# Resource bombs are findings too: an input that takes more than 512 MB (-rss_limit_mb) or
+# more than 10 s (-timeout) is kept as oom-* or timeout-*, like a crash. Inputs are at most
+# 64 kB (500 kB for gbXML and IFC), so any real import stays far below both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sekunder="${1:-20}"
@@ -60,7 +63,7 @@ for m in "${maal[@]}"; do
   [ "$m" = epw ] && grense=1200000
   [ "$m" = gbxml ] || [ "$m" = ifc ] && grense=500000
   echo "== fuzz_$m i $sekunder s"
-  nice "$bygg/fuzz/fuzz_$m" -max_total_time="$sekunder" -timeout=20 -rss_limit_mb=2048 \
+  nice "$bygg/fuzz/fuzz_$m" -max_total_time="$sekunder" -timeout=10 -rss_limit_mb=512 -malloc_limit_mb=512 \
     -max_len="$grense" -print_final_stats=1 -artifact_prefix="$funn/" \
     "$korpus" "$fro/$m" "$funn" 2>&1 | grep -E '^(stat::number_of_executed_units|stat::new_units_added|==|SUMMARY|INFO: Running|.*ERROR)' || true
   if compgen -G "$funn/crash-*" >/dev/null || compgen -G "$funn/leak-*" >/dev/null ||

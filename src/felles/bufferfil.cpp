@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +17,52 @@
 
 namespace lumo::felles {
 
+namespace {
+
+constexpr std::string_view midlertidig_ende = ".tmp-";
+constexpr std::size_t tilfeldige_tegn = 6;  // the XXXXXX of mkstemp
+
+// Temporary files that earlier writes to `maal` left when they were killed: named as
+// mkstemp makes ours, and locked by no live writer (every writer holds a lock on its
+// temporary file until it is renamed into place).
+void fjern_foreldede(const std::filesystem::path& maal) {
+  const std::string prefiks = maal.filename().string() + std::string(midlertidig_ende);
+  const auto katalog = maal.parent_path().empty() ? std::filesystem::path(".") : maal.parent_path();
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(katalog, ec)) {
+    const std::string navn = e.path().filename().string();
+    if (navn.size() != prefiks.size() + tilfeldige_tegn || !navn.starts_with(prefiks)) continue;
+    if (!std::all_of(navn.begin() + static_cast<std::ptrdiff_t>(prefiks.size()), navn.end(),
+                     [](unsigned char c) { return std::isalnum(c); }))
+      continue;
+    const int fd = ::open(e.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(e.path().c_str());
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 Bufferfil::Bufferfil(std::filesystem::path maal) : maal_(std::move(maal)) {
-  midlertidig_ = maal_.string() + ".tmp-XXXXXX";
-  fd_ = ::mkstemp(midlertidig_.data());
-  if (fd_ < 0) throw Feil(fmt::format("kan ikke opprette {}", midlertidig_), systemmelding(errno));
+  for (int forsok = 0;; ++forsok) {
+    midlertidig_ = maal_.string() + std::string(midlertidig_ende) + std::string(tilfeldige_tegn, 'X');
+    fd_ = ::mkstemp(midlertidig_.data());
+    if (fd_ < 0) throw Feil(fmt::format("kan ikke opprette {}", midlertidig_), systemmelding(errno));
+    // Locked at once; a cleaner that came between mkstemp and the lock has removed the
+    // name, which the inode check sees: then take a new one.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
+    struct stat egen {}, navnet {};
+    if (::fstat(fd_, &egen) == 0 && ::stat(midlertidig_.c_str(), &navnet) == 0 && egen.st_ino == navnet.st_ino &&
+        egen.st_dev == navnet.st_dev)
+      break;
+    ::close(fd_);
+    fd_ = -1;
+    if (forsok == 10) throw Feil(fmt::format("kan ikke opprette {}", midlertidig_), "filen ble fjernet underveis");
+  }
+  fjern_foreldede(maal_);
 }
 
 Bufferfil::~Bufferfil() {
@@ -70,6 +114,19 @@ void Bufferfil::skriv(std::string_view tekst) {
   }
 }
 
+void Bufferfil::skriv_ved(std::size_t pos, std::string_view tekst) {
+  tom();
+  while (!tekst.empty()) {
+    const auto n = ::pwrite(fd_, tekst.data(), tekst.size(), static_cast<off_t>(pos));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      avbryt(errno);
+    }
+    pos += static_cast<std::size_t>(n);
+    tekst.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
 void Bufferfil::fullfor() {
   tom();
   // No fsync: it waits for the disk, often tens of milliseconds per file when the disk
@@ -81,8 +138,13 @@ void Bufferfil::fullfor() {
   ::fchmod(fd_, 0666 & ~maske);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || std::rename(midlertidig_.c_str(), maal_.c_str()) != 0) {
-    const int kode = errno;
+  // The lock goes with the last descriptor: a copy keeps it until the rename, so no cleaner
+  // takes the file for a dead writer's while the first close reports late write errors.
+  const int laas = ::dup(fd);
+  const bool ok = ::close(fd) == 0 && std::rename(midlertidig_.c_str(), maal_.c_str()) == 0;
+  const int kode = errno;
+  if (laas >= 0) ::close(laas);
+  if (!ok) {
     ::unlink(midlertidig_.c_str());
     throw Feil(fmt::format("skriver {}", maal_.string()), systemmelding(kode));
   }

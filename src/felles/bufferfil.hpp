@@ -20,6 +20,9 @@ struct Bufferfil {
 
   void skriv(std::string_view tekst);
 
+  // Replaces bytes already written, from `pos` on (such as a placeholder in a header).
+  void skriv_ved(std::size_t pos, std::string_view tekst);
+
   // Flushes the buffer, closes the file and moves it into place.
   void fullfor();
 

@@ -29,7 +29,7 @@ std::optional<CsvRad> neste_rad(CsvLeser& l) {
     return Feil(fmt::format("CSV-feil på linje {}: {}", linje, hva));
   };
   auto avslutt_felt = [&] {
-    rad.push_back(std::move(felt));
+    if (rad.size() < l.maks_felt) rad.push_back(std::move(felt));
     felt.clear();
     sitert = false;
   };

@@ -21,6 +21,9 @@ struct CsvLeser {
   std::size_t pos = 0;
   std::size_t linje = 1;
   std::size_t radlinje = 1;  // the line where the last record read began
+  // Fields after this many are read past and not kept: a reader that uses a few columns
+  // holds no more, however wide a row is.
+  std::size_t maks_felt = static_cast<std::size_t>(-1);
 };
 
 // The next record, or none at the end of the text. Errors name the line:

@@ -23,4 +23,14 @@ std::string standardnavn(const std::filesystem::path& sti);
 // Errors: "leser {sti}" over the system's message or "filen er ikke gyldig UTF-8".
 std::string les_utf8(const std::filesystem::path& sti);
 
+// A model may hold what no description can: a NaN area, a negative U-value, a name that is
+// not UTF-8. Every surface, zone, window and thermal bridge is run through the decoding and
+// range checks of a written description; one that would not read back is left out with a
+// note naming it and the value. Fails when the model had surfaces and none is left.
+void utelat_ulesbare(Importert& inn);
+
+// The building's own data (everything but those lists) through the same checks; throws
+// the decoder's error, naming the key and the value, when it would not read back.
+void sjekk_bygningsdata(modell::Bygning& bygning);
+
 }  // namespace lumo::inndata

@@ -58,6 +58,43 @@ int32_t aar_fra(double v) {
   return static_cast<int32_t>(t);
 }
 
+// Columns 0–8 are all a row type uses; the rest of a wide row is read past, not kept.
+constexpr std::size_t brukte_kolonner = 9;
+
+// Row notes of one kind: the first ones by name, the rest counted in one closing note, so
+// a sheet of a million bad rows does not make a million notes.
+struct Radmerknader {
+  static constexpr std::size_t navngitte = 20;
+  std::vector<std::string>& merknader;
+  std::string_view flere;  // "{} rader til …" for the rest
+  std::size_t antall = 0;
+
+  void legg_til(std::string tekst) {
+    if (antall++ < navngitte) merknader.push_back(std::move(tekst));
+  }
+  void avslutt() {
+    if (antall > navngitte) merknader.push_back(fmt::format(fmt::runtime(flere), antall - navngitte));
+  }
+};
+
+// The number of surface rows and window rows, so the lists are made at their size at
+// once: a vector that grows by doubling holds up to twice what it needs.
+std::pair<std::size_t, std::size_t> tell_rader(std::string_view tekst, char skille) {
+  std::size_t flater = 0, vinduer = 0;
+  felles::CsvLeser leser{tekst, skille};
+  leser.maks_felt = brukte_kolonner;
+  try {
+    while (const auto rad = felles::neste_rad(leser)) {
+      const std::string type = rad->empty() ? "" : felles::til_smaa(felles::trim((*rad)[0]));
+      flater += type == "vegg" || type == "tak" || type == "gulv";
+      vinduer += type == "vindu" || type == "dør" || type == "dor";
+    }
+  } catch (const felles::Feil&) {
+    // the import proper reports it
+  }
+  return {flater, vinduer};
+}
+
 }  // namespace
 
 std::optional<double> tall(const std::optional<std::string_view>& celle) {
@@ -89,7 +126,11 @@ char skilletegn(std::string_view tekst) {
   return ',';
 }
 
-Importert les(const std::filesystem::path& sti) { return fra_tekst(les_utf8(sti), standardnavn(sti)); }
+Importert les(const std::filesystem::path& sti) {
+  const std::string tekst = les_utf8(sti);
+  return felles::med_kontekst(fmt::format("tolker {}", sti.string()),
+                              [&] { return fra_tekst(tekst, standardnavn(sti)); });
+}
 
 Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   Importert ut;
@@ -101,7 +142,17 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   b.bygning.antall_boenheter = 1;
   b.bygning.kategori = Kategori::Smaahus;
 
-  felles::CsvLeser leser{tekst, skilletegn(tekst)};
+  const char skille = skilletegn(tekst);
+  const auto [flater, vinduer] = tell_rader(tekst, skille);
+  b.flate.reserve(flater);
+  b.vindu.reserve(vinduer);
+  Radmerknader uten_areal{merk, "{} rader til mangler areal og er hoppet over."};
+  Radmerknader uten_u{merk, "{} rader til mangler U-verdi og er hoppet over."};
+  Radmerknader ukjent_type{merk, "{} rader til har ukjent radtype og er hoppet over."};
+  Radmerknader ukjent_kategori{merk, "{} bygning-rader til har ukjent bygningskategori."};
+
+  felles::CsvLeser leser{tekst, skille};
+  leser.maks_felt = brukte_kolonner;
   bool overskrift = true;
   for (std::size_t indeks = 0;; ++indeks) {
     // 1. A record the reader rejects stops the import; the header is record 0.
@@ -129,7 +180,7 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
     if (type == "vegg" || type == "tak" || type == "gulv") {
       const auto areal = tall(rad.celle(2));
       if (!areal) {
-        merk.push_back(fmt::format("Raden «{}» mangler areal og er hoppet over.", navn));
+        uten_areal.legg_til(fmt::format("Raden «{}» mangler areal og er hoppet over.", navn));
         continue;
       }
       Flate f;
@@ -145,12 +196,12 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
     } else if (type == "vindu" || type == "dør" || type == "dor") {
       const auto areal = tall(rad.celle(2));
       if (!areal) {
-        merk.push_back(fmt::format("Raden «{}» mangler areal og er hoppet over.", navn));
+        uten_areal.legg_til(fmt::format("Raden «{}» mangler areal og er hoppet over.", navn));
         continue;
       }
       const auto u = tall(rad.celle(3));
       if (!u) {
-        merk.push_back(fmt::format("Raden «{}» mangler U-verdi og er hoppet over.", navn));
+        uten_u.legg_til(fmt::format("Raden «{}» mangler U-verdi og er hoppet over.", navn));
         continue;
       }
       Vindu v;
@@ -170,15 +221,17 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
         if (const auto kategori = kategori_fra(k)) {
           b.bygning.kategori = *kategori;
         } else {
-          merk.push_back(fmt::format("Ukjent bygningskategori «{}»; bruker småhus.", k));
+          ukjent_kategori.legg_til(fmt::format("Ukjent bygningskategori «{}»; bruker småhus.", k));
           b.bygning.kategori = Kategori::Smaahus;
         }
       }
       if (const auto aar = tall(rad.celle(7))) b.bygning.byggeaar = aar_fra(*aar);
     } else {
-      merk.push_back(fmt::format("Ukjent radtype «{}» på rad {}.", type, nummer));
+      ukjent_type.legg_til(fmt::format("Ukjent radtype «{}» på rad {}.", type, nummer));
     }
   }
+
+  for (auto* r : {&uten_areal, &uten_u, &ukjent_type, &ukjent_kategori}) r->avslutt();
 
   // 4–6.
   if (b.flate.empty())

@@ -35,4 +35,10 @@ std::string filnavnvennlig(std::string_view tekst) {
   return ut.substr(start, slutt - start + 1);
 }
 
+std::string katalognavn(std::string_view bygningsnavn, const std::filesystem::path& fil) {
+  std::string navn = filnavnvennlig(bygningsnavn);
+  if (navn.empty()) navn = filnavnvennlig(fil.stem().string());
+  return navn.empty() ? "bygning" : navn;
+}
+
 }  // namespace lumo::kjor

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "felles/bufferfil.hpp"
 #include "felles/feil.hpp"
+#include "kjor/generert.hpp"
 #include "modell/toml_bygning.hpp"
 
 namespace lumo::kjor {
@@ -19,11 +21,22 @@ std::string en_linje(std::string tekst) {
 
 }  // namespace
 
+void krev_egen_beskrivelse(const std::filesystem::path& sti) {
+  const Utfil hva = undersok(sti, generert_merke);
+  if (hva == Utfil::finnes_ikke || hva == Utfil::uendret) return;
+  throw felles::Feil(fmt::format(
+      "{} er {}, og lumo skriver ikke over den. Velg en annen utdatakatalog med --ut, eller flytt "
+      "filen; endringer i en generert beskrivelse tas vare på med «lumo tillegg»",
+      sti.string(), hva == Utfil::endret ? "endret etter at lumo skrev den" : "ikke laget av lumo"));
+}
+
 std::string kommentarlinje(std::string_view tekst) { return "# " + en_linje(std::string(tekst)) + "\n"; }
 
-std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,
-                          const std::filesystem::path& kilde,
-                          const std::optional<std::filesystem::path>& tillegg) {
+namespace {
+
+// Everything above the checksum line.
+std::string hode(const std::vector<std::string>& merknader, const std::filesystem::path& kilde,
+                 const std::optional<std::filesystem::path>& tillegg) {
   std::string tekst;
   if (tillegg)
     tekst = fmt::format(
@@ -34,10 +47,37 @@ std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std:
     tekst = fmt::format("{} fra «{}».\n", generert_merke, en_linje(kilde.string()));
   tekst += "# Merknader fra importen:\n";
   for (const auto& m : merknader) tekst += kommentarlinje(m);
-  tekst += "\n";
-  tekst += felles::med_kontekst("serialiserer bygningen til TOML",
-                                [&] { return modell::skriv_toml(bygning); });
   return tekst;
+}
+
+}  // namespace
+
+std::string skriv_bygning(const modell::Bygning& bygning, const std::vector<std::string>& merknader,
+                          const std::filesystem::path& kilde,
+                          const std::optional<std::filesystem::path>& tillegg) {
+  // The checksum closes the header, so an import can tell whether the description was
+  // edited since.
+  const std::string kropp = "\n" + felles::med_kontekst("serialiserer bygningen til TOML",
+                                                       [&] { return modell::skriv_toml(bygning); });
+  return hode(merknader, kilde, tillegg) + sjekksumlinje(kropp) + kropp;
+}
+
+void skriv_bygning_til(const std::filesystem::path& sti, const modell::Bygning& bygning,
+                       const std::vector<std::string>& merknader, const std::filesystem::path& kilde,
+                       const std::optional<std::filesystem::path>& tillegg) {
+  felles::Bufferfil fil(sti);
+  const std::string foran = hode(merknader, kilde, tillegg);
+  Sjekksum sum;
+  fil.skriv(foran);
+  fil.skriv(sum.linje());  // a placeholder of the same width
+  const auto skriv = [&](std::string_view del) {
+    sum.legg_til(del);
+    fil.skriv(del);
+  };
+  skriv("\n");
+  felles::med_kontekst("serialiserer bygningen til TOML", [&] { modell::skriv_toml(bygning, skriv); });
+  fil.skriv_ved(foran.size(), sum.linje());
+  fil.fullfor();
 }
 
 }  // namespace lumo::kjor

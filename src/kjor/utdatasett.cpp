@@ -31,25 +31,32 @@ bool er_utdatafil(std::string_view navn) {
   return std::find(faste.begin(), faste.end(), navn) != faste.end();
 }
 
-Utdatasett::Utdatasett(std::filesystem::path katalog)
-    : katalog_(std::move(katalog)), nye_(katalog_ / nye) {
-  const auto sti = katalog_ / laasfil;
-  laas_ = ::open(sti.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (laas_ < 0)
+Katalogsperre::Katalogsperre(const std::filesystem::path& katalog) {
+  const auto sti = katalog / laasfil;
+  fd_ = ::open(sti.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0)
     throw felles::Feil(fmt::format("kan ikke opprette låsfilen {}", sti.string()),
                        felles::systemmelding(errno));
   // flock is released by the system when the process ends, however it ends: no stale lock.
-  if (::flock(laas_, LOCK_EX | LOCK_NB) != 0) {
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
     const int kode = errno;
-    ::close(laas_);
-    laas_ = -1;
+    ::close(fd_);
+    fd_ = -1;
     if (kode == EWOULDBLOCK)
       throw felles::Feil(fmt::format(
           "utdatakatalogen {} brukes av en annen lumo-kjøring; vent til den er ferdig, eller "
           "velg en annen katalog med --ut",
-          katalog_.string()));
+          katalog.string()));
     throw felles::Feil(fmt::format("kan ikke låse {}", sti.string()), felles::systemmelding(kode));
   }
+}
+
+Katalogsperre::~Katalogsperre() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Utdatasett::Utdatasett(std::filesystem::path katalog)
+    : katalog_(std::move(katalog)), sperre_(katalog_), nye_(katalog_ / nye) {
   // What a killed run left behind is thrown away.
   std::error_code ec;
   std::filesystem::remove_all(nye_, ec);
@@ -62,7 +69,6 @@ Utdatasett::Utdatasett(std::filesystem::path katalog)
 Utdatasett::~Utdatasett() {
   std::error_code ec;
   std::filesystem::remove_all(nye_, ec);
-  if (laas_ >= 0) ::close(laas_);
 }
 
 void Utdatasett::flytt_inn() {

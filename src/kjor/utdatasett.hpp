@@ -10,6 +10,19 @@
 
 namespace lumo::kjor {
 
+// A directory held by one run: an exclusive lock on ".lumo-laas" in it, released when the
+// value goes (or the process ends, however it ends). Fails at once with "utdatakatalogen
+// {} brukes av en annen lumo-kjøring …" when another run holds it.
+struct Katalogsperre {
+  explicit Katalogsperre(const std::filesystem::path& katalog);
+  ~Katalogsperre();
+  Katalogsperre(const Katalogsperre&) = delete;
+  Katalogsperre& operator=(const Katalogsperre&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 struct Utdatasett {
   // Takes the directory's lock (".lumo-laas") and makes an empty staging directory.
   // Fails with "utdatakatalogen {} brukes av en annen lumo-kjøring …" when another run
@@ -32,8 +45,8 @@ struct Utdatasett {
 
  private:
   std::filesystem::path katalog_;
+  Katalogsperre sperre_;
   std::filesystem::path nye_;
-  int laas_ = -1;
 };
 
 // Whether `navn` is one of the files `beregn` writes into its output directory.

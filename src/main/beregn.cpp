@@ -26,7 +26,7 @@ namespace {
 
 // The output directory of a run over one file: `--ut`, else ut/<the building's name>.
 std::filesystem::path utdatakatalog(const Beregn& arg, const modell::Bygning& bygning) {
-  return arg.ut ? *arg.ut : std::filesystem::path("ut") / kjor::filnavnvennlig(bygning.bygning.navn);
+  return arg.ut ? *arg.ut : std::filesystem::path("ut") / kjor::katalognavn(bygning.bygning.navn, arg.fil);
 }
 
 void opprett_katalog(const std::filesystem::path& katalog) {
@@ -119,25 +119,17 @@ Beregnet beregn_bygning(const Bygningskjoring& k, std::ostream& logg, std::ostre
   for (const auto& mangel : mangler) logg << fmt::format("  ! {}: {}\n", mangel.felt, mangel.melding);
   streng_kontroll(arg, bygning, mangler);
 
-  // A model's numbers get the same range checks as a written description (with a
-  // supplement the merge has already decoded and checked them).
-  if (innlest.fra_modell && !arg.tillegg)
-    felles::med_kontekst(
-        "modellen gir en ugyldig bygningsbeskrivelse; lag beskrivelsen med `lumo import` og "
-        "rett verdien der, eller rett den med en tilleggsfil (-t)",
-        [&] { modell::bygning_fra_tre(modell::til_tre(bygning)); });
-
   // 4. Output directory.
   const std::filesystem::path katalog = k.velg_katalog(bygning);
   opprett_katalog(katalog);
   kjor::Utdatasett sett(katalog);  // a second run into the directory fails here, at once
 
-  // 5. A building imported from a BIM model: its generated description beside the results.
+  // 5. A building imported from a BIM model: its generated description beside the results,
+  // written with them, never over a description lumo did not write or that was edited.
   if (innlest.fra_modell) {
     const auto sti = katalog / "bygning.toml";
-    const std::string tekst = kjor::skriv_bygning(bygning, innlest.merknader, k.fil, arg.tillegg);
-    felles::med_kontekst(fmt::format("skriver {}", sti.string()),
-                         [&] { felles::skriv_fil_atomisk(sti, tekst); });
+    kjor::krev_egen_beskrivelse(sti);
+    kjor::skriv_bygning_til(sett.sti("bygning.toml"), bygning, innlest.merknader, k.fil, arg.tillegg);
     logg << fmt::format("Bygningsbeskrivelsen fra modellen: {}\n", sti.string());
   }
 

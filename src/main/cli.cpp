@@ -144,6 +144,8 @@ std::variant<Cli, int> tolk_kommandolinje(int argc, const char* const* argv, std
   auto* t_ut = tillegg->add_option("-u,--ut", r.ut,
                                    "Utdatafil. Standard: prosjekt.toml ved siden av bygningsbeskrivelsen")
                    ->type_name("FIL");
+  tillegg->add_flag("--overskriv", r.tillegg_av.overskriv,
+                    "Skriver over en utdatafil lumo ikke har laget selv, eller som er endret");
 
   auto* klima = kommando(app, "klima", "Viser tilgjengelige klimasteder og nøkkeltall for ett sted");
   klima->add_flag("--liste", r.klima.liste, "Lister alle kommuner med klimadata");

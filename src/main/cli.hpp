@@ -34,6 +34,7 @@ struct TilleggAv {
   std::filesystem::path modell;
   std::filesystem::path bygning;
   std::optional<std::filesystem::path> ut;
+  bool overskriv = false;
 };
 
 struct Klima {

@@ -1,11 +1,11 @@
 // The import command: a BIM model (with its supplement) written as a building description.
 #include <fmt/format.h>
 
-#include <fstream>
 #include <ostream>
 
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
+#include "kjor/generert.hpp"
 #include "kjor/les_modell.hpp"
 #include "kjor/skriv_bygning.hpp"
 #include "main/program.hpp"
@@ -15,39 +15,33 @@
 
 namespace lumo::main {
 
-namespace {
-
-// Whether the file at `sti` was written by lumo; false also when it cannot be read.
-bool generert_av_lumo(const std::filesystem::path& sti) {
-  std::ifstream f(sti, std::ios::binary);
-  std::string start(kjor::generert_merke.size(), '\0');
-  if (!f.read(start.data(), static_cast<std::streamsize>(start.size()))) return false;
-  return start == kjor::generert_merke;
-}
-
-}  // namespace
-
 void importer(const data::Datakilde& dk, const Import& arg, std::ostream& ut) {
   // 1–2.
   const kjor::Innlest innlest = kjor::les_modell(arg.fil, arg.tillegg);
   const std::filesystem::path utfil =
       arg.ut ? *arg.ut : std::filesystem::path(arg.fil).replace_extension("toml");
 
-  // 3. Never overwrite a description someone may have edited by hand.
-  std::error_code ec;
-  const bool finnes = std::filesystem::symlink_status(utfil, ec).type() !=
-                      std::filesystem::file_type::not_found;
-  if (!arg.overskriv && finnes && !ec && !generert_av_lumo(utfil))
+  // 3. Never overwrite a description someone may have edited by hand, nor the model or
+  // the supplement this import reads.
+  const bool modell_er_beskrivelse = innlest.fra_modell == false;
+  if ((!modell_er_beskrivelse && kjor::samme_fil(utfil, arg.fil)) ||
+      (arg.tillegg && kjor::samme_fil(utfil, *arg.tillegg)))
+    throw felles::Feil(fmt::format("{} er en av filene importen leser, og blir ikke skrevet over; velg en "
+                                   "annen utdatafil med --ut",
+                                   utfil.string()));
+  const kjor::Utfil der = kjor::undersok(utfil, kjor::generert_merke);
+  if (!arg.overskriv && der != kjor::Utfil::finnes_ikke && der != kjor::Utfil::uendret)
     throw felles::Feil(fmt::format(
-        "{} er ikke laget av lumo og kan være redigert for hånd. \n"
+        "{} {}. \n"
         "Ta vare på endringene som en tilleggsfil med «lumo tillegg {} {} --ut prosjekt.toml», \n"
         "og importer med «--tillegg prosjekt.toml». Bruk --overskriv for å skrive over.",
-        utfil.string(), arg.fil.string(), utfil.string()));
+        utfil.string(),
+        der == kjor::Utfil::endret ? "er endret etter at lumo skrev den"
+                                   : "er ikke laget av lumo og kan være redigert for hånd",
+        arg.fil.string(), utfil.string()));
 
-  // 4–5. The whole text first, then one atomic write.
-  const std::string tekst = kjor::skriv_bygning(innlest.bygning, innlest.merknader, arg.fil, arg.tillegg);
-  felles::med_kontekst(fmt::format("skriver {}", utfil.string()),
-                       [&] { felles::skriv_fil_atomisk(utfil, tekst); });
+  // 4–5. Through a temporary file that replaces the old one only when all is written.
+  kjor::skriv_bygning_til(utfil, innlest.bygning, innlest.merknader, arg.fil, arg.tillegg);
   ut << fmt::format("Skrev {}\n", utfil.string());
   for (const auto& m : innlest.merknader) ut << fmt::format("  • {}\n", m);
 

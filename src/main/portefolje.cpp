@@ -18,6 +18,8 @@
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
 #include "felles/tekst.hpp"
+#include "kjor/filnavn.hpp"
+#include "kjor/utdatasett.hpp"
 #include "main/beregn.hpp"
 #include "main/fremdrift.hpp"
 #include "rapport/oversikt_ut.hpp"
@@ -56,9 +58,7 @@ struct Katalognavn {
 
 // The directory name a building asks for: its name made file-friendly, else the file's.
 std::string onsket_navn(const modell::Bygning& bygning, const std::filesystem::path& fil) {
-  std::string navn = kjor::filnavnvennlig(bygning.bygning.navn);
-  if (navn.empty()) navn = kjor::filnavnvennlig(fil.stem().string());
-  return navn.empty() ? "bygning" : navn;
+  return kjor::katalognavn(bygning.bygning.navn, fil);
 }
 
 // Everything the workers share. The error stream and the overview are written under
@@ -168,6 +168,9 @@ void beregn_portefolje(const data::Datakilde& dk, const Beregn& arg, std::ostrea
   if (ec)
     throw felles::Feil(fmt::format("kan ikke opprette utdatakatalogen {}", rot.string()),
                        felles::systemmelding(ec.value()));
+  // The root and its oversikt.csv belong to this run until it ends: a second run into the
+  // same root stops here, at once.
+  const kjor::Katalogsperre sperre(rot);
   const std::size_t antall = arg.filer.size();
   Felles f(dk, arg, rot);
 

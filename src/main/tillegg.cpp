@@ -8,6 +8,7 @@
 #include "felles/fil.hpp"
 #include "felles/tekst.hpp"
 #include "inndata/toml_inn.hpp"
+#include "kjor/generert.hpp"
 #include "kjor/les_modell.hpp"
 #include "kjor/skriv_bygning.hpp"
 #include "main/program.hpp"
@@ -16,6 +17,9 @@
 namespace lumo::main {
 
 namespace {
+
+// The first line of every supplement this command writes begins so.
+constexpr std::string_view tillegg_merke = "# Tillegg til";
 
 // The field paths quoted in the removal notes, gathered into one note.
 std::optional<std::string> fjernet_merknad(const std::vector<std::string>& notater) {
@@ -42,10 +46,12 @@ std::optional<std::string> fjernet_merknad(const std::vector<std::string>& notat
 
 void tillegg(const data::Datakilde&, const TilleggAv& arg, std::ostream& ut) {
   // 1–2.
-  const kjor::Innlest modell = kjor::les_modell(arg.modell, std::nullopt);
+  // A model that lacks a usable value (an IFC model without heated area) is just what a
+  // supplement is made for: it is read all the same.
+  const kjor::Innlest modell = kjor::les_modell(arg.modell, std::nullopt, false);
   if (!modell.fra_modell)
     throw felles::Feil(fmt::format("{} er ikke en BIM-modell", arg.modell.string()));
-  const modell::Bygning beskrivelse = modell::les_bygning(arg.bygning);
+  const modell::Bygning beskrivelse = kjor::les_beskrivelse(arg.bygning);
 
   // 3–4.
   const toml::table modelltre = felles::med_kontekst(
@@ -68,19 +74,33 @@ void tillegg(const data::Datakilde&, const TilleggAv& arg, std::ostream& ut) {
   if (!gjenskapt)
     merknader.push_back("Tillegget gjenskaper ikke bygningsbeskrivelsen helt. Gå gjennom filen før den brukes.");
 
-  // 6–7.
+  // 6–7. Never over the command's own inputs; over another file only when it is a
+  // supplement lumo wrote and nobody has edited since, or with --overskriv.
   const std::filesystem::path utfil = arg.ut ? *arg.ut : arg.bygning.parent_path() / "prosjekt.toml";
+  if (kjor::samme_fil(utfil, arg.modell) || kjor::samme_fil(utfil, arg.bygning))
+    throw felles::Feil(fmt::format("{} er en av filene tillegget lages av, og blir ikke skrevet over; velg en "
+                                   "annen utdatafil med --ut",
+                                   utfil.string()));
+  const kjor::Utfil der = kjor::undersok(utfil, tillegg_merke);
+  if (!arg.overskriv && der != kjor::Utfil::finnes_ikke && der != kjor::Utfil::uendret)
+    throw felles::Feil(fmt::format(
+        "{} {}, og kan holde rettelser som ellers går tapt. Velg en annen utdatafil med --ut, eller bruk "
+        "--overskriv for å skrive over.",
+        utfil.string(),
+        der == kjor::Utfil::endret ? "er endret etter at lumo skrev den" : "er ikke en tilleggsfil laget av lumo"));
   std::string filnavn = utfil.filename().string();
   if (!felles::gyldig_utf8(filnavn)) filnavn = "prosjekt.toml";
   std::string tekst = fmt::format(
-      "# Tillegg til «{}», laget av forskjellen mot «{}».\n"
+      "{} «{}», laget av forskjellen mot «{}».\n"
       "# Alt som ikke står i modellen, ligger her, og flettes inn ved hver import:\n"
       "#   lumo beregn \"{}\" --tillegg {}\n",
-      arg.modell.string(), arg.bygning.string(), arg.modell.string(), filnavn);
+      tillegg_merke, arg.modell.string(), arg.bygning.string(), arg.modell.string(), filnavn);
   for (const auto& m : merknader) tekst += kjor::kommentarlinje(m);
-  tekst += "\n";
   const toml::table& endring = tillegget;  // clang 14 cannot capture a structured binding
-  tekst += felles::med_kontekst("serialiserer tillegget", [&] { return modell::skriv_tre(endring); });
+  const std::string kropp =
+      "\n" + felles::med_kontekst("serialiserer tillegget", [&] { return modell::skriv_tre(endring); });
+  tekst += kjor::sjekksumlinje(kropp);
+  tekst += kropp;
 
   // 8.
   felles::med_kontekst(fmt::format("skriver {}", utfil.string()),

@@ -275,15 +275,13 @@ toml::table kod(const Rapport& r) {
 
 }  // namespace
 
-toml::table til_tre(const Bygning& b) {
+toml::table til_tre_uten_flater(const Bygning& b) {
   const auto k = [](const auto& e) { return kod(e); };
   toml::table t;
   t.insert_or_assign("bygning", kod(b.bygning));
   t.insert_or_assign("klima", kod(b.klima));
-  sett_liste(t, "flate", b.flate, k);
   sett_liste(t, "sone", b.sone, k);
   t.insert_or_assign("grunn", kod(b.grunn));
-  sett_liste(t, "vindu", b.vindu, k);
   t.insert_or_assign("kuldebroer", kod(b.kuldebroer));
   t.insert_or_assign("infiltrasjon", kod(b.infiltrasjon));
   t.insert_or_assign("ventilasjon", kod(b.ventilasjon));
@@ -296,6 +294,17 @@ toml::table til_tre(const Bygning& b) {
   t.insert_or_assign("drift", kod(b.drift));
   sett_liste(t, "scenario", b.scenario, k);
   t.insert_or_assign("rapport", kod(b.rapport));
+  return t;
+}
+
+toml::table til_tre(const Flate& f) { return kod(f); }
+toml::table til_tre(const Vindu& v) { return kod(v); }
+
+toml::table til_tre(const Bygning& b) {
+  const auto k = [](const auto& e) { return kod(e); };
+  toml::table t = til_tre_uten_flater(b);
+  sett_liste(t, "flate", b.flate, k);
+  sett_liste(t, "vindu", b.vindu, k);
   return t;
 }
 

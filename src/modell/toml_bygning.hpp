@@ -4,6 +4,7 @@
 
 #include <toml++/toml.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,16 @@ std::string skriv_toml(const Bygning& bygning);
 // The description as a generic value tree (tables keep their keys sorted by bytes), with
 // the same omissions as skriv_toml.
 toml::table til_tre(const Bygning& bygning);
+
+// The same without [[flate]] and [[vindu]], the lists that grow with a model, and one
+// surface or window alone: so a large description can be written an entry at a time.
+toml::table til_tre_uten_flater(const Bygning& bygning);
+toml::table til_tre(const Flate& flate);
+toml::table til_tre(const Vindu& vindu);
+
+// skriv_toml in pieces: `ut` gets the text a little at a time, never the value tree of
+// every surface and window at once.
+void skriv_toml(const Bygning& bygning, const std::function<void(std::string_view)>& ut);
 
 // A value tree as TOML text in its sorted key order: plain keys first, then sub-tables
 // and arrays of tables under their headers.

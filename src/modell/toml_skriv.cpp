@@ -168,9 +168,10 @@ std::string innebygd(const toml::node& n, const Skjema* skjema) {
 
 struct Skriver {
   std::string ut;
+  bool levert = false;  // text was already handed on (and taken out of `ut`)
 
   void overskrift(const std::string& tekst) {
-    if (!ut.empty()) ut += '\n';
+    if (levert || !ut.empty()) ut += '\n';
     ut += tekst;
     ut += '\n';
   }
@@ -256,10 +257,44 @@ std::string toml_verdi(const toml::node& n) {
   }
 }
 
-std::string skriv_toml(const Bygning& bygning) {
+void skriv_toml(const Bygning& bygning, const std::function<void(std::string_view)>& ut) {
+  // Root by root in the fixed order; the surfaces and windows one entry at a time, each
+  // entry's tree made and dropped in turn.
+  const toml::table rest = til_tre_uten_flater(bygning);
   Skriver s;
-  s.tabell(til_tre(bygning), &rot_skjema, "", false);
-  return s.ut;
+  const auto lever = [&] {
+    if (s.ut.size() < 1 << 16) return;
+    ut(s.ut);
+    s.ut.clear();
+    s.levert = true;
+  };
+  for (const Felt& f : rot_skjema.felt) {
+    const std::string sti = nokkel(f.nokkel);
+    if (f.nokkel == "flate" || f.nokkel == "vindu") {
+      const auto skriv_alle = [&](const auto& liste) {
+        for (const auto& e : liste) {
+          s.tabell(til_tre(e), f.under, sti, true);
+          lever();
+        }
+      };
+      if (f.nokkel == "flate") skriv_alle(bygning.flate);
+      else skriv_alle(bygning.vindu);
+    } else if (const auto* n = rest.get(f.nokkel)) {
+      if (const auto* t = n->as_table()) {
+        s.tabell(*t, f.under, sti, false);
+      } else {
+        for (const auto& e : *n->as_array()) s.tabell(*e.as_table(), f.under, sti, true);
+      }
+      lever();
+    }
+  }
+  if (!s.ut.empty()) ut(s.ut);
+}
+
+std::string skriv_toml(const Bygning& bygning) {
+  std::string tekst;
+  skriv_toml(bygning, [&](std::string_view del) { tekst += del; });
+  return tekst;
 }
 
 std::string skriv_tre(const toml::table& tre) {

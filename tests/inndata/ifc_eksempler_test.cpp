@@ -144,16 +144,18 @@ TEST(IfcEksempler, ImportOgBeregning) {
     SCOPED_TRACE(e.fil);
     const auto modell = mappe() / e.fil;
     const auto ut = tmp / (std::string(e.fil) + ".toml");
-    const auto imp = test::kjor_lumo({"import", modell.string(), "--ut", ut.string()});
+    // A model without a heated area is imported only with the area from a supplement.
+    std::string tillegg = "[klima]\nepw = \"" + epw.string() + "\"\n";
+    if (std::string(e.fil) == "IfcOpenHouse_IFC4.ifc") tillegg += "\n[bygning]\noppvarmet_bra = 100.0\n";
+    test::skriv(tmp / "tillegg.toml", tillegg);
+    const auto imp =
+        test::kjor_lumo({"import", modell.string(), "-t", (tmp / "tillegg.toml").string(), "--ut", ut.string()});
     ASSERT_EQ(imp.status, 0) << imp.feil;
     const std::string beskrivelse = test::les(ut);
     EXPECT_EQ(beskrivelse.rfind("# Generert av lumo", 0), 0u);
     EXPECT_NE(beskrivelse.find("# Arealene er regnet av geometrien"), std::string::npos);
     EXPECT_NE(imp.ut.find("  • IFC beskriver ikke drift"), std::string::npos);
 
-    std::string tillegg = "[klima]\nepw = \"" + epw.string() + "\"\n";
-    if (std::string(e.fil) == "IfcOpenHouse_IFC4.ifc") tillegg += "\n[bygning]\noppvarmet_bra = 100.0\n";
-    test::skriv(tmp / "tillegg.toml", tillegg);
     const auto ber = test::kjor_lumo({"beregn", modell.string(), "--tillegg", (tmp / "tillegg.toml").string(),
                                       "--ingen-pdf", "--ut", (tmp / "ut").string()});
     ASSERT_EQ(ber.status, 0) << ber.feil;

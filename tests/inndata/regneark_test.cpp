@@ -5,6 +5,7 @@
 #include "felles/feil.hpp"
 #include "hjelp.hpp"
 #include "inndata/regneark.hpp"
+#include "modell/toml_bygning.hpp"
 
 namespace lumo::inndata::regneark {
 namespace {
@@ -112,6 +113,19 @@ TEST(Regneark, RadtyperOgMeldinger) {
                                fyll_inn}));
 }
 
+// Notes of one kind name the first twenty rows and count the rest.
+TEST(Regneark, MangeLikeMerknaderSamles) {
+  std::string tekst = "type;navn\ngulv;G;50\n";
+  for (int i = 0; i < 25; ++i) tekst += "vegg;V" + std::to_string(i) + ";x\n";
+  for (int i = 0; i < 3; ++i) tekst += "trapp;T;1\n";
+  const auto inn = fra_tekst(tekst, "Hus");
+  ASSERT_EQ(inn.merknader.size(), 20u + 1 + 3 + 2);
+  EXPECT_EQ(inn.merknader[0], "Raden «V0» mangler areal og er hoppet over.");
+  EXPECT_EQ(inn.merknader[19], "Raden «V19» mangler areal og er hoppet over.");
+  EXPECT_EQ(inn.merknader[20], "Ukjent radtype «trapp» på rad 28.");
+  EXPECT_EQ(inn.merknader[23], "5 rader til mangler areal og er hoppet over.");
+}
+
 TEST(Regneark, Bygningsrad) {
   const struct {
     std::string rad;
@@ -193,9 +207,13 @@ TEST(Regneark, AvkortedeOgMuterteKopier) {
     else
       for (int k = 0; k <= n % 5; ++k) kopi[tilfeldig() % kopi.size()] = tegn[tilfeldig() % sizeof tegn];
     try {
-      const auto inn = fra_tekst(kopi, "Hus");
+      auto inn = fra_tekst(kopi, "Hus");
       EXPECT_FALSE(inn.bygning.flate.empty());
       EXPECT_EQ(inn.merknader.back(), fyll_inn);
+      // What the import command would write reads back as the same building.
+      utelat_ulesbare(inn);
+      sjekk_bygningsdata(inn.bygning);
+      EXPECT_EQ(modell::bygning_fra_tekst(modell::skriv_toml(inn.bygning)), inn.bygning);
     } catch (const felles::Feil& f) {
       EXPECT_FALSE(f.kjede.front().empty());
     }

@@ -519,14 +519,16 @@ TEST_F(Beregn, Tilleggsfil) {
   EXPECT_TRUE(std::filesystem::exists(arbeid / "ut" / "hus-med-tillegg" / "resultat.json"));
 }
 
-// A name that maps to nothing but "-" puts the files straight into "ut".
+// A name that maps to nothing but "-" takes the file's name instead: the set never lands in
+// "ut" itself, beside other buildings' directories.
 TEST_F(Beregn, NavnUtenBokstaver) {
   std::string tekst = hus(epw("oslo.epw"));
   tekst.replace(tekst.find("Bjørkås Barnehage!"), std::string("Bjørkås Barnehage!").size(), "!!!");
   skriv(arbeid / "hus.toml", tekst);
   const auto k = kjor_lumo({"beregn", "hus.toml", "--ingen-pdf", "--ingen-timeserie"}, arbeid.sti);
   ASSERT_EQ(k.status, 0) << k.feil;
-  EXPECT_TRUE(std::filesystem::exists(arbeid / "ut" / "resultat.json"));
+  EXPECT_TRUE(std::filesystem::exists(arbeid / "ut" / "hus" / "resultat.json"));
+  EXPECT_FALSE(std::filesystem::exists(arbeid / "ut" / "resultat.json"));
 }
 
 TEST_F(Beregn, FeilNaarKjoringenIkkeKanFullfores) {

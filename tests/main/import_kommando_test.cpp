@@ -103,7 +103,7 @@ TEST(ImportKommando, TilleggsfilIHodet) {
                         "# Rett i modellen eller i tilleggsfilen; denne filen skrives på nytt ved hver import.\n"
                         "# Merknader fra importen:\n"
                         "# Fyll inn [ventilasjon], [infiltrasjon], [oppvarming], [tappevann] og [klima] før beregning.\n"
-                        "# uoppvarmede_rom i tilleggsfilen brukes bare ved import fra IFC.\n\n[bygning]\n",
+                        "# uoppvarmede_rom i tilleggsfilen brukes bare ved import fra IFC.\n# Sjekksum: ",
                         0),
             0u)
       << tekst;
@@ -128,7 +128,7 @@ TEST(TilleggKommando, GjenskaperEndringeneVedNyImport) {
   const std::string tillegg = les(tmp / "prosjekt.toml");
   EXPECT_EQ(tillegg.rfind("# Tillegg til «hus.csv», laget av forskjellen mot «ferdig.toml».\n"
                           "# Alt som ikke står i modellen, ligger her, og flettes inn ved hver import:\n"
-                          "#   lumo beregn \"hus.csv\" --tillegg prosjekt.toml\n\n[[flate]]\n",
+                          "#   lumo beregn \"hus.csv\" --tillegg prosjekt.toml\n# Sjekksum: ",
                           0),
             0u)
       << tillegg;
@@ -144,7 +144,7 @@ TEST(TilleggKommando, GjenskaperEndringeneVedNyImport) {
   EXPECT_EQ(les(tmp / "tomt.toml"),
             "# Tillegg til «hus.csv», laget av forskjellen mot «modell.toml».\n"
             "# Alt som ikke står i modellen, ligger her, og flettes inn ved hver import:\n"
-            "#   lumo beregn \"hus.csv\" --tillegg tomt.toml\n\n");
+            "#   lumo beregn \"hus.csv\" --tillegg tomt.toml\n# Sjekksum: af63c74c8601c8dd\n\n");
 
   k = kjor_lumo({"tillegg", "modell.toml", "ferdig.toml"}, tmp.sti);
   EXPECT_EQ(k.status, 1);

@@ -248,14 +248,22 @@ TEST(RobustUtdata, LaastKatalogFeilerMedEnGang) {
 namespace lumo::test {
 namespace {
 
-// An imported model's numbers get the same checks as a written description.
-TEST(RobustImport, ModellMedUgyldigVerdiAvvises) {
+// An imported model's numbers get the same checks as a written description: an entry that
+// would not read back is left out with a note; the building's own data fails, naming the
+// model and the value.
+TEST(RobustImport, ModellMedUgyldigVerdi) {
   TempKatalog kat;
   skriv(kat / "hus.csv", "type;navn;areal\ngulv;Gulv;100\nvegg;Vegg;-10\n");
-  const auto k = kjor_lumo({"beregn", "hus.csv", "--ingen-pdf"}, kat.sti);
+  auto k = kjor_lumo({"import", "hus.csv"}, kat.sti);
+  EXPECT_EQ(k.status, 0) << k.feil;
+  EXPECT_NE(k.ut.find("Flaten «Vegg» er utelatt fordi verdiene ikke kan leses tilbake: «areal» = -10 er utenfor gyldig område"),
+            std::string::npos) << k.ut;
+
+  skriv(kat / "hus.csv", "type;navn;areal\nbygning;Hus;inf\ngulv;Gulv;100\n");
+  k = kjor_lumo({"beregn", "hus.csv", "--ingen-pdf"}, kat.sti);
   EXPECT_EQ(k.status, 1);
-  EXPECT_NE(k.feil.find("Error: modellen gir en ugyldig bygningsbeskrivelse"), std::string::npos) << k.feil;
-  EXPECT_NE(k.feil.find("«flate[1].areal» = -10 er utenfor gyldig område"), std::string::npos) << k.feil;
+  EXPECT_NE(k.feil.find("Error: modellen hus.csv gir en ugyldig bygningsbeskrivelse"), std::string::npos) << k.feil;
+  EXPECT_NE(k.feil.find("«bygning.oppvarmet_bra» må være et endelig tall"), std::string::npos) << k.feil;
 }
 
 }  // namespace
