@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <unordered_set>
 
 #include "felles/feil.hpp"
@@ -307,10 +308,18 @@ std::string lokalt_navn(std::string_view navn) {
 }
 
 Importert les(const std::filesystem::path& sti) {
+  // Out of memory is said in words, naming the file, not as "std::bad_alloc".
+  const auto med_minne = [&](auto f) {
+    try {
+      return f();
+    } catch (const std::bad_alloc&) {
+      throw felles::Feil(fmt::format("for lite minne til å lese {}", sti.string()));
+    }
+  };
   std::string tekst = felles::med_kontekst(fmt::format("leser {}", sti.string()),
-                                           [&] { return dekod(felles::les_fil(sti)); });
+                                           [&] { return med_minne([&] { return dekod(felles::les_fil(sti)); }); });
   return felles::med_kontekst(fmt::format("tolker {}", sti.string()),
-                              [&] { return fra_tekst(tekst, standardnavn(sti)); });
+                              [&] { return med_minne([&] { return fra_tekst(tekst, standardnavn(sti)); }); });
 }
 
 Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -305,8 +306,9 @@ void Leser::slutt(const std::string& navn) {
     else if (navn == "SolarHeatGainCoeff" && !skraa_sol) vindustype->second.g_verdi = verdi();
     else if (navn == "Name") vindustype->second.navn = navnetekst();
   } else if (far == "Space" && rom) {
-    if (navn == "Area") rom->areal = verdi() * e.m2;
-    else if (navn == "Volume") rom->volum = verdi() * e.m3;
+    // A negative size is no size: it would only cancel other spaces.
+    if (navn == "Area") rom->areal = std::max(verdi(), 0.0) * e.m2;
+    else if (navn == "Volume") rom->volum = std::max(verdi(), 0.0) * e.m3;
   } else if (far == "Building" && navn == "Name") {
     inn.bygningsnavn = navnetekst();
   } else if (far == "Surface" && flate && navn == "Name") {

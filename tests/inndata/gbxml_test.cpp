@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "felles/feil.hpp"
@@ -789,6 +790,39 @@ TEST(Gbxml, IngenUtskriftOgFeilNavngirFilen) {
     ASSERT_FALSE(kjede.empty());
     EXPECT_NE(kjede[0].find((tmp / "modell.xml").string()), std::string::npos) << kjede[0];
   }
+}
+
+// Running out of memory is said in words and names the file: here the file itself does
+// not fit under the child process's cap.
+TEST(Gbxml, ForLiteMinne) {
+  test::TempKatalog tmp;
+  std::string stor = "<gbXML><Campus><Building><Name>";
+  stor.append(64u << 20, 'x');
+  stor += "</Name></Building></Campus></gbXML>";
+  test::skriv(tmp / "stor.xml", stor);
+  stor = {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    long sider = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm || std::fscanf(statm, "%ld", &sider) != 1) ::_exit(5);
+    const rlim_t naa = static_cast<rlim_t>(sider) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    rlimit grense{naa + (16u << 20), naa + (16u << 20)};
+    ::setrlimit(RLIMIT_AS, &grense);
+    ::alarm(20);
+    try {
+      les(tmp / "stor.xml");
+    } catch (const felles::Feil& f) {
+      ::_exit(f.kjede.back() == "for lite minne til å lese " + (tmp / "stor.xml").string() ? 0 : 2);
+    } catch (...) {
+      ::_exit(3);
+    }
+    ::_exit(4);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // ---- The real exports in the shared data folder.
