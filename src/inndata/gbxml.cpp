@@ -372,7 +372,7 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   };
 
   std::size_t utelatt = 0;
-  Samling innvendige, flater_uten_u, aapninger_uten_u, uten_overgang;
+  Samling innvendige, flater_uten_u, aapninger_uten_u, uten_overgang, uten_areal;
   const auto legg_til_overgang = [&](const std::string& navn, std::optional<double>& u, FlateType t) {
     if (!u) return;
     if (const auto ny = med_overgangsmotstand(*u, t)) {
@@ -404,6 +404,10 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       modell::Vindu v;
       v.navn = vt && vt->navn && !vt->navn->empty() ? *vt->navn : a.id;
       v.areal = areal(a.maal);
+      if (v.areal <= 0.01) {  // no size given: nothing to calculate with
+        uten_areal.legg_til(a.id);
+        continue;
+      }
       v.antall = 1;
       v.orientering = asimut;
       v.helning = helning.value_or(90);
@@ -457,18 +461,24 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
     merk.push_back(fmt::format(
         "{} flater mangler U-verdi og lagoppbygging i gbXML: {}. Verdiene utledes av byggeåret.",
         flater_uten_u.antall, flater_uten_u.liste()));
+  const auto en = [](const Samling& s) { return s.antall == 1; };
+  if (uten_areal.antall > 0)
+    merk.push_back(fmt::format(
+        "{} {} ikke noe areal i gbXML (verken Area, Width og Height eller et polygon) og er utelatt: {}.",
+        uten_areal.antall, en(uten_areal) ? "åpning har" : "åpninger har", uten_areal.liste()));
   if (uten_overgang.antall > 0)
     merk.push_back(fmt::format(
-        "{} bygningsdeler har en U-verdi i gbXML over 1/(Rsi + Rse), så den kan ikke ta med overgangsmotstandene: "
-        "{}. lumo har lagt dem til (vegger og dører 0,13 + 0,04, tak 0,10 + 0,04, gulv 0,17 + 0,04 m²K/W); "
-        "kontroller U-verdiene i modellen.",
-        uten_overgang.antall, uten_overgang.liste()));
+        "{} {} i gbXML over 1/(Rsi + Rse), så {} kan ikke ta med overgangsmotstandene: {}. lumo har lagt dem til "
+        "(vegger og dører 0,13 + 0,04, tak 0,10 + 0,04, gulv 0,17 + 0,04 m²K/W); kontroller U-verdiene i modellen.",
+        uten_overgang.antall, en(uten_overgang) ? "bygningsdel har en U-verdi" : "bygningsdeler har U-verdier",
+        en(uten_overgang) ? "den" : "de", uten_overgang.liste()));
   if (innvendige.antall > 0)
     merk.push_back(fmt::format(
-        "{} himlinger og gulv skiller to rom i modellen og er regnet som innvendige, ikke som tak eller gulv mot "
-        "det fri eller et uoppvarmet rom: {}. Er et av rommene uoppvarmet (et teknisk rom over himlingen, en "
-        "kjeller), legg det inn som sone med et tillegg.",
-        innvendige.antall, innvendige.liste()));
+        "{} {} to rom i modellen og er regnet som {}, ikke som tak eller gulv mot det fri eller et uoppvarmet "
+        "rom: {}. Er et av rommene uoppvarmet (et teknisk rom over himlingen, en kjeller), legg det inn som sone "
+        "med et tillegg.",
+        innvendige.antall, en(innvendige) ? "himling eller gulv skiller" : "himlinger og gulv skiller",
+        en(innvendige) ? "innvendig" : "innvendige", innvendige.liste()));
   if (utelatt > 0)
     merk.push_back(fmt::format(
         "{} innvendige flater og skyggeflater er utelatt; bare klimaskjermen regnes med.", utelatt));

@@ -583,9 +583,11 @@ TEST(Gbxml, EnheterRegnesOm) {
     EXPECT_NEAR(b.bygning.oppvarmet_bra, 100 * t.m2, 1e-12 * 100 * t.m2);
     EXPECT_NEAR(*b.bygning.oppvarmet_volum, 300 * t.m3, 1e-12 * 300 * t.m3);
     ASSERT_EQ(b.flate.size(), 2u);
-    ASSERT_EQ(b.vindu.size(), 1u);
-    EXPECT_NEAR(b.vindu[0].areal, 2 * t.m2, 1e-12 * t.m2);
-    EXPECT_NEAR(b.flate[0].areal, 30'000 * t.m * t.m - 2 * t.m2, 1e-12 * 30'000 * t.m * t.m);
+    // A window of 2 mm² or cm² is too small to keep.
+    const double vindu = 2 * t.m2 > 0.01 ? 2 * t.m2 : 0;
+    ASSERT_EQ(b.vindu.size(), vindu > 0 ? 1u : 0u);
+    if (vindu > 0) EXPECT_NEAR(b.vindu[0].areal, vindu, 1e-12 * vindu);
+    EXPECT_NEAR(b.flate[0].areal, 30'000 * t.m * t.m - vindu, 1e-12 * 30'000 * t.m * t.m);
     EXPECT_NEAR(b.flate[1].areal, 15'000 * t.m * t.m, 1e-12 * 15'000 * t.m * t.m);
     EXPECT_EQ(inn.merknader.front().rfind("gbXML-filen oppgir lengder i", 0) == 0, t.merknad);
   }
@@ -661,7 +663,7 @@ TEST(Gbxml, OvergangsmotstandLeggesTil) {
                                "Hus");
     ASSERT_EQ(inn.bygning.flate.size(), 1u);
     EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, t.ventet, 1e-12);
-    const bool merknad = inn.merknader.front().rfind("1 bygningsdeler har en U-verdi i gbXML over 1/(Rsi + Rse)", 0) == 0;
+    const bool merknad = inn.merknader.front().rfind("1 bygningsdel har en U-verdi i gbXML over 1/(Rsi + Rse)", 0) == 0;
     EXPECT_EQ(merknad, t.ventet != t.u);
   }
   // A door's construction counts as a wall; a window type's U-value and a U-value from
@@ -680,7 +682,7 @@ TEST(Gbxml, OvergangsmotstandLeggesTil) {
   EXPECT_EQ(inn.bygning.vindu[1].u_verdi, 6.5);
   EXPECT_NEAR(*inn.bygning.flate[0].u_verdi, 1 / 0.171, 1e-12);
   EXPECT_EQ(inn.merknader.front(),
-            "1 bygningsdeler har en U-verdi i gbXML over 1/(Rsi + Rse), så den kan ikke ta med "
+            "1 bygningsdel har en U-verdi i gbXML over 1/(Rsi + Rse), så den kan ikke ta med "
             "overgangsmotstandene: «d» (6.42 → 3.07). lumo har lagt dem til (vegger og dører 0,13 + 0,04, tak "
             "0,10 + 0,04, gulv 0,17 + 0,04 m²K/W); kontroller U-verdiene i modellen.");
 }
@@ -720,13 +722,22 @@ TEST(Gbxml, MerknaderGruppert) {
   for (int i = 1; i <= 7; ++i)
     flater += "<Surface id=\"s" + std::to_string(i) + "\" surfaceType=\"ExteriorWall\"><Area>10</Area><Opening id=\"o" +
               std::to_string(i) + "\"><Area>1</Area></Opening></Surface>";
+  // An opening without any size is left out: an area of 0 is nothing to calculate with.
+  flater += "<Surface id=\"s8\" surfaceType=\"Roof\" constructionIdRef=\"k\"><Area>10</Area>"
+            "<Opening id=\"tom\"><Width>1</Width></Opening></Surface>"
+            "<Construction id=\"k\"><U-value>0.2</U-value></Construction>";
   const auto inn = fra_tekst(dokument(flater), "Hus");
+  EXPECT_EQ(inn.bygning.vindu.size(), 7u);
+  ASSERT_EQ(inn.bygning.flate.size(), 8u);
+  EXPECT_EQ(inn.bygning.flate[7].areal, 10);
   EXPECT_EQ(inn.merknader,
             (std::vector<std::string>{
                 "7 åpninger mangler U-verdi i gbXML: «o1», «o2», «o3», «o4», «o5» og 2 til. Verdiene utledes av "
                 "byggeåret.",
                 "7 flater mangler U-verdi og lagoppbygging i gbXML: «s1», «s2», «s3», «s4», «s5» og 2 til. Verdiene "
                 "utledes av byggeåret.",
+                "1 åpning har ikke noe areal i gbXML (verken Area, Width og Height eller et polygon) og er utelatt: "
+                "«tom».",
                 til_slutt}));
 }
 
@@ -926,7 +937,7 @@ TEST(GbxmlEksempler, InnholdetStemmerMedFilene) {
       EXPECT_TRUE(har(std::to_string(e.aapninger_uten_u) + " åpninger mangler U-verdi"));
     }
     if (e.overgang > 0) {
-      EXPECT_TRUE(har(std::to_string(e.overgang) + " bygningsdeler har en U-verdi"));
+      EXPECT_TRUE(har(std::to_string(e.overgang) + " bygningsdeler har U-verdier i gbXML over 1/(Rsi + Rse)"));
     }
     if (e.innvendige > 0) {
       EXPECT_TRUE(har(std::to_string(e.innvendige) + " himlinger og gulv skiller to rom"));
