@@ -288,7 +288,7 @@ void Leser::slutt(const std::string& navn) {
   const std::string_view far = forelder();
   const auto verdi = [&] { return tall(tekst).value_or(0.0); };
   const auto si_verdi = [&] { return verdi() * si_per_enhet; };
-  const auto navnetekst = [&] { return std::string(trim_xml(tekst)); };
+  const auto navnetekst = [&] { return felles::erstatt_ugyldig_utf8(std::string(trim_xml(tekst))); };
   const Enheter& e = inn.enheter;
 
   if (far == "Material" && materiale) {
@@ -407,7 +407,7 @@ Innhold samle(std::string_view tekst) {
       case XML_READER_TYPE_WHITESPACE:
       case XML_READER_TYPE_SIGNIFICANT_WHITESPACE:
         // XML's string value: every text and CDATA child, whatever comments lie between.
-        l.tekst += felles::erstatt_ugyldig_utf8(std::string(tekst_av(xmlTextReaderConstValue(r.get()))));
+        l.tekst += tekst_av(xmlTextReaderConstValue(r.get()));
         break;
       case XML_READER_TYPE_ENTITY_REFERENCE:
         // The look before parsing refuses every entity; should one slip through, its
