@@ -36,10 +36,10 @@ struct Skanner {
     i = til;
   }
 
-  [[noreturn]] void avvis(const std::string& hva) const {
-    throw felles::Feil(fmt::format("gbXML-filen {} (linje {}). gbXML trenger ingen slike, og lumo avviser filen "
-                                   "for ikke å bruke ubegrenset minne og tid på den.",
-                                   hva, linje));
+  [[noreturn]] void avvis(const std::string& hva,
+                          std::string_view hvorfor = "lumo avviser filen for ikke å bruke ubegrenset minne og tid "
+                                                     "på den") const {
+    throw felles::Feil(fmt::format("gbXML-filen {} (linje {}). gbXML trenger ingen slike, og {}.", hva, linje, hvorfor));
   }
 
   // A reference at `i` (on "&"): character references and XML's five predefined
@@ -52,7 +52,8 @@ struct Skanner {
     if (j >= t.size() || t[j] != ';') return;  // not a reference: the parser reports it
     for (std::string_view kjent : {"amp", "lt", "gt", "quot", "apos"})
       if (navn == kjent) return;
-    avvis(fmt::format("bruker entiteten «&{};»", std::string(navn).substr(0, 50)));
+    avvis(fmt::format("bruker entiteten «&{};»", std::string(navn).substr(0, 50)),
+          "teksten den står for, er ikke i filen");
   }
 
   // The document type declaration; its internal subset may declare nothing but
