@@ -42,17 +42,18 @@ struct Skanner {
     throw felles::Feil(fmt::format("gbXML-filen {} (linje {}). gbXML trenger ingen slike, og {}.", hva, linje, hvorfor));
   }
 
-  // A reference at `i` (on "&"): character references and XML's five predefined
-  // entities are plain text; any other entity is refused.
+  // A reference at `i` (on "&", or "%" in the document type): character references and
+  // XML's five predefined entities are plain text; any other entity is refused.
   void referanse() {
     std::size_t j = i + 1;
     if (j < t.size() && t[j] == '#') return;
     while (j < t.size() && navnetegn(t[j])) ++j;
     const std::string_view navn = t.substr(i + 1, j - i - 1);
-    if (j >= t.size() || t[j] != ';') return;  // not a reference: the parser reports it
-    for (std::string_view kjent : {"amp", "lt", "gt", "quot", "apos"})
-      if (navn == kjent) return;
-    avvis(fmt::format("bruker entiteten «&{};»", std::string(navn).substr(0, 50)),
+    if (navn.empty() || j >= t.size() || t[j] != ';') return;  // not a reference: the parser reports it
+    if (t[i] == '&')
+      for (std::string_view kjent : {"amp", "lt", "gt", "quot", "apos"})
+        if (navn == kjent) return;
+    avvis(fmt::format("bruker entiteten «{}{};»", t[i], std::string(navn).substr(0, 50)),
           "teksten den står for, er ikke i filen");
   }
 
@@ -68,9 +69,11 @@ struct Skanner {
         if (c == sitat) sitat = 0;
       } else if (c == '"' || c == '\'') {
         sitat = c;
-      } else if (ved("<!--")) {
-        hopp_forbi("-->");
+      } else if (ved("<!--") || ved("<?")) {
+        hopp_forbi(ved("<?") ? "?>" : "-->");
         --i;
+      } else if (c == '%') {
+        referanse();
       } else if (ved("<!ENTITY")) {
         avvis("erklærer egne entiteter (<!ENTITY …>)");
       } else if (c == '[') {

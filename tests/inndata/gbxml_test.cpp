@@ -762,6 +762,10 @@ TEST(Gbxml, EntiteterOgAttributterAvvises) {
        "gbXML-filen bruker entiteten «&x;» (linje 1)."},
       {"<!DOCTYPE gbXML SYSTEM \"gbxml.dtd\"><gbXML>\n<Campus id=\"A&x;B\"/></gbXML>",
        "gbXML-filen bruker entiteten «&x;» (linje 2)."},
+      // A processing instruction's quote hides nothing; nor does a parameter entity.
+      {"<!DOCTYPE gbXML [<?pi \"?><!ENTITY e \"x\"><?pi \"?>]><gbXML/>",
+       "gbXML-filen erklærer egne entiteter (<!ENTITY …>) (linje 1)."},
+      {"<!DOCTYPE gbXML [ %p; ]><gbXML/>", "gbXML-filen bruker entiteten «%p;» (linje 1)."},
       {attributter(maks_attributter + 1), "gbXML-filen har et element med over 1000 attributter (linje 1)."},
       {attributter(maks_attributter), nullptr},
       // What is no markup may say anything.
