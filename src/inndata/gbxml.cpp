@@ -268,6 +268,17 @@ void kontroller_storrelser(const Innhold& inn) {
       throw feil(fmt::format("Rommet «{}» er {:.0f} m høyt (Volume {:.0f} m³ over Area {:.0f} m²), over 100 m", r.id,
                              r.volum / r.areal, r.volum, r.areal));
   }
+  // Storeys by their levels: the gap to the next one is a storey's height.
+  std::vector<const Etasje*> etasjer;
+  for (const Etasje& e : inn.etasjer) etasjer.push_back(&e);
+  std::stable_sort(etasjer.begin(), etasjer.end(), [](const Etasje* a, const Etasje* b) { return a->niva < b->niva; });
+  for (std::size_t i = 0; i + 1 < etasjer.size(); ++i) {
+    const double hoyde = etasjer[i + 1]->niva - etasjer[i]->niva;
+    if (!(hoyde <= maks_hoyde))
+      throw feil(fmt::format("Etasjen «{}» er {:.0f} m høy (Level {:.1f} m, neste etasje {:.1f} m), over 100 m",
+                             etasjer[i]->navn, hoyde, etasjer[i]->niva, etasjer[i + 1]->niva));
+  }
+
   // A massing study exports each mass as one space as tall as the building, with only
   // its footprint as area: every figure per m² would be several times too high.
   double areal_sum = 0, volum_sum = 0;

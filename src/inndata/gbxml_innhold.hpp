@@ -63,6 +63,11 @@ struct Rom {
   double areal = 0, volum = 0;  // m², m³
 };
 
+struct Etasje {
+  std::string navn;  // its Name, else its id
+  double niva = 0;   // Level, m
+};
+
 // The document's units (the root's lengthUnit, areaUnit, volumeUnit) as SI factors.
 struct Enheter {
   std::string lengde, areal, volum;  // as the file spells them; empty when absent
@@ -75,6 +80,7 @@ struct Innhold {
   std::unordered_map<std::string, Konstruksjon> konstruksjoner;
   std::unordered_map<std::string, Vindustype> vindustyper;
   std::vector<Rom> rom;  // in file order
+  std::vector<Etasje> etasjer;
   std::optional<std::string> bygningstype, bygningsnavn;
   Enheter enheter;
   std::vector<RaaFlate> flater;  // in file order

@@ -128,6 +128,7 @@ struct Leser {
   std::optional<std::pair<std::string, Konstruksjon>> konstruksjon;
   std::optional<std::pair<std::string, Vindustype>> vindustype;
   std::optional<Rom> rom;
+  std::optional<Etasje> etasje;
   std::optional<RaaFlate> flate;
   std::optional<Aapning> aapning;
   std::optional<std::string> flatenavn;  // the surface's own Name
@@ -218,7 +219,7 @@ bool har_enhet(std::string_view navn) {
 // Elements whose attributes are read; the others' are not even collected.
 bool har_interessante_attributter(std::string_view navn) {
   for (std::string_view n : {"gbXML", "Material", "Layer", "MaterialId", "Construction", "LayerId", "WindowType",
-                             "Building", "Space", "Surface", "AdjacentSpaceId", "Opening", "SolarHeatGainCoeff"})
+                             "Building", "BuildingStorey", "Space", "Surface", "AdjacentSpaceId", "Opening", "SolarHeatGainCoeff"})
     if (n == navn) return true;
   return har_enhet(navn);
 }
@@ -260,6 +261,8 @@ void Leser::start(xmlTextReaderPtr r, const std::string& navn) {
     vindustype.emplace(attributt(a, "id"), Vindustype{});
   } else if (navn == "Space") {
     rom.emplace(Rom{attributt(a, "id")});
+  } else if (navn == "BuildingStorey") {
+    etasje.emplace(Etasje{attributt(a, "id")});
   } else if (navn == "Building") {
     inn.bygningstype = attributt(a, "buildingType");
   } else if (navn == "Surface") {
@@ -309,6 +312,9 @@ void Leser::slutt(const std::string& navn) {
     // A negative size is no size: it would only cancel other spaces.
     if (navn == "Area") rom->areal = std::max(verdi(), 0.0) * e.m2;
     else if (navn == "Volume") rom->volum = std::max(verdi(), 0.0) * e.m3;
+  } else if (far == "BuildingStorey" && etasje) {
+    if (navn == "Level") etasje->niva = verdi() * e.m;
+    else if (navn == "Name" && !trim_xml(tekst).empty()) etasje->navn = navnetekst();
   } else if (far == "Building" && navn == "Name") {
     inn.bygningsnavn = navnetekst();
   } else if (far == "Surface" && flate && navn == "Name") {
@@ -348,6 +354,9 @@ void Leser::slutt(const std::string& navn) {
   } else if (navn == "Space" && rom) {
     inn.rom.push_back(std::move(*rom));
     rom.reset();
+  } else if (navn == "BuildingStorey" && etasje) {
+    inn.etasjer.push_back(std::move(*etasje));
+    etasje.reset();
   } else if (navn == "Opening" && aapning) {
     flate->aapninger.push_back(std::move(*aapning));
     aapning.reset();

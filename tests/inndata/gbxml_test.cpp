@@ -623,15 +623,23 @@ TEST(Gbxml, UrimeligeStorrelser) {
        "<Height>1e3</Height></Opening></Surface></Campus></gbXML>",
        "Åpningen «o» har et areal på 1000000 m², over 100 000 m²"},
       {rom("100", "2500"), "Rommene i gbXML-filen er i snitt 25.0 m høye (2500 m³ over 100 m² romareal)"},
+      // Levels in millimetres in a file that says metres.
+      {"<gbXML lengthUnit=\"Meters\"><Campus><Building><BuildingStorey id=\"e2\"><Name>2. etasje</Name>"
+       "<Level>3000</Level></BuildingStorey><BuildingStorey id=\"e1\"><Level>0</Level></BuildingStorey>"
+       "</Building></Campus></gbXML>",
+       "Etasjen «e1» er 3000 m høy (Level 0.0 m, neste etasje 3000.0 m), over 100 m"},
   };
   for (const auto& t : tilfeller) {
     const auto kjede = feil_fra(t.tekst);
     ASSERT_EQ(kjede.size(), 1u) << t.tekst;
     EXPECT_EQ(kjede[0].rfind(t.melding, 0), 0u) << kjede[0];
   }
-  // A shade as large as the site is no part of the building; a 15 m hall is.
+  // A shade as large as the site is no part of the building; a 15 m hall is, and so are
+  // storeys 12 ft apart.
   EXPECT_NO_THROW(fra_tekst(
-      "<gbXML><Campus><Building><Space id=\"r\"><Area>100</Area><Volume>1500</Volume></Space></Building>"
+      "<gbXML lengthUnit=\"Feet\"><Campus><Building><Space id=\"r\"><Area>100</Area><Volume>1500</Volume></Space>"
+      "<BuildingStorey><Level>12</Level></BuildingStorey><BuildingStorey><Level>-12</Level></BuildingStorey>"
+      "<BuildingStorey><Level>0</Level></BuildingStorey></Building>"
       "<Surface id=\"s\" surfaceType=\"Shade\"><Area>200000</Area></Surface></Campus></gbXML>",
       "Hus"));
 }
