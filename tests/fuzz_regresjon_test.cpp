@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "gbxml_bomber.hpp"
 #include "hjelp.hpp"
 #include "maal.hpp"
 
@@ -29,6 +30,15 @@ TEST(FuzzRegresjon, KjenteFunnGaarIgjennom) {
     }
   }
   EXPECT_GT(antall, 0u);
+}
+
+// The gbXML resource bombs and misread numbers, generated rather than kept as files
+// (the largest is hundreds of kB): each ends normally or with an ordinary error.
+TEST(FuzzRegresjon, GenererteGbxmlBomber) {
+  for (const auto& bombe : fuzz::gbxml_bomber::alle()) {
+    SCOPED_TRACE(bombe.substr(0, 300));
+    fuzz::gbxml(bombe);
+  }
 }
 
 }  // namespace

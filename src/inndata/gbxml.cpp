@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <fmt/ranges.h>
+
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <unordered_set>
 
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
@@ -118,28 +122,14 @@ modell::Kategori kategori(const std::optional<std::string>& type) {
   return modell::Kategori::Smaahus;
 }
 
-// Half the sum of the cross products around the closed polygon: a vector normal to it
-// whose length is its area.
-std::array<double, 3> vektorareal(const std::vector<Punkt>& p) {
-  std::array<double, 3> s{0, 0, 0};
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const Punkt& a = p[i];
-    const Punkt& b = p[(i + 1) % p.size()];
-    s[0] += a[1] * b[2] - a[2] * b[1];
-    s[1] += a[2] * b[0] - a[0] * b[2];
-    s[2] += a[0] * b[1] - a[1] * b[0];
-  }
-  return {0.5 * s[0], 0.5 * s[1], 0.5 * s[2]};
-}
-
 double lengde(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
 // Area given, else width × height, else the polygon's vector area.
 double areal(const Maal& m) {
   if (m.areal && *m.areal > 0) return *m.areal;
   if (m.bredde > 0 && m.hoyde > 0) return m.bredde * m.hoyde;
-  if (m.polygon.size() < 3) return 0;
-  return lengde(vektorareal(m.polygon));
+  if (m.punkter < 3) return 0;
+  return lengde(m.vektorareal);
 }
 
 // Azimuth and tilt of the polygon's outward normal (its points run counter-clockwise
@@ -149,9 +139,9 @@ double areal(const Maal& m) {
 struct Retning {
   double asimut, helning;
 };
-std::optional<Retning> retning(const std::vector<Punkt>& polygon) {
-  if (polygon.size() < 3) return std::nullopt;
-  const auto n = vektorareal(polygon);
+std::optional<Retning> retning(const Maal& m) {
+  if (m.punkter < 3) return std::nullopt;
+  const auto& n = m.vektorareal;
   const double l = lengde(n);
   if (!(l > 0) || !std::isfinite(l)) return std::nullopt;
   constexpr double grader = 180 / 3.14159265358979323846;
@@ -219,6 +209,107 @@ const T* finn(const std::unordered_map<std::string, T>& kart, const std::string&
   return i == kart.end() ? nullptr : &i->second;
 }
 
+// Rsi + Rse after ISO 6946 by the direction of heat flow: horizontal through walls,
+// upward through roofs, downward through floors (m²K/W).
+double overgangsmotstand(FlateType t) {
+  if (t == FlateType::vegg) return 0.13 + 0.04;
+  if (t == FlateType::tak) return 0.10 + 0.04;
+  return 0.17 + 0.04;
+}
+
+// A given U-value above 1 / (Rsi + Rse) cannot include the surface resistances (Revit
+// writes 6.97 for a 150 mm concrete wall): they are added.
+std::optional<double> med_overgangsmotstand(double u, FlateType t) {
+  const double r = overgangsmotstand(t);
+  if (!(u > 1 / r)) return std::nullopt;
+  return 1 / (1 / u + r);
+}
+
+// Notes about many surfaces or openings: how many, and the first few by name.
+struct Samling {
+  std::size_t antall = 0;
+  std::vector<std::string> forste;  // as they are listed
+  void legg_til(const std::string& navn, std::string_view tillegg = {}) {
+    if (forste.size() < 5) forste.push_back(fmt::format("«{}»{}", navn, tillegg));
+    ++antall;
+  }
+  std::string liste() const {
+    if (antall > forste.size())
+      return fmt::format("{} og {} til", fmt::join(forste, ", "), antall - forste.size());
+    return fmt::format("{}", fmt::join(forste, ", "));
+  }
+};
+
+// The units the file gave, for the notes and errors.
+std::string enhetstekst(const Enheter& e) {
+  std::vector<std::string> deler;
+  const auto legg_til = [&](const std::string& verdi, std::string_view attributt, std::string_view hva) {
+    if (!verdi.empty()) deler.push_back(fmt::format("{} «{}» ({})", hva, verdi, attributt));
+  };
+  legg_til(e.lengde, "lengthUnit", "lengder i");
+  legg_til(e.areal, "areaUnit", "arealer i");
+  legg_til(e.volum, "volumeUnit", "volumer i");
+  return deler.empty() ? std::string("ingen enheter (meter er antatt)") : fmt::format("{}", fmt::join(deler, ", "));
+}
+
+// A size that only a wrong unit explains is no building: an error naming it.
+void kontroller_storrelser(const Innhold& inn) {
+  constexpr double maks_areal = 100'000, maks_hoyde = 100;  // m², m
+  constexpr double maks_snitthoyde = 20;  // m³ per m² of all spaces: no hall is that tall
+  const auto feil = [&](const std::string& hva) {
+    return felles::Feil(fmt::format("{}: bare en feil enhet kan forklare det. Filen oppgir {}; kontroller "
+                                    "enhetene i eksporten.",
+                                    hva, enhetstekst(inn.enheter)));
+  };
+  for (const Rom& r : inn.rom) {
+    if (!(r.areal <= maks_areal))
+      throw feil(fmt::format("Rommet «{}» har et areal (Area) på {:.0f} m², over 100 000 m²", r.id, r.areal));
+    if (r.areal > 0 && !(r.volum / r.areal <= maks_hoyde))
+      throw feil(fmt::format("Rommet «{}» er {:.0f} m høyt (Volume {:.0f} m³ over Area {:.0f} m²), over 100 m", r.id,
+                             r.volum / r.areal, r.volum, r.areal));
+  }
+  // Storeys by their levels: the gap to the next one is a storey's height.
+  std::vector<const Etasje*> etasjer;
+  for (const Etasje& e : inn.etasjer) etasjer.push_back(&e);
+  std::stable_sort(etasjer.begin(), etasjer.end(), [](const Etasje* a, const Etasje* b) { return a->niva < b->niva; });
+  for (std::size_t i = 0; i + 1 < etasjer.size(); ++i) {
+    const double hoyde = etasjer[i + 1]->niva - etasjer[i]->niva;
+    if (!(hoyde <= maks_hoyde))
+      throw feil(fmt::format("Etasjen «{}» er {:.0f} m høy (Level {:.1f} m, neste etasje {:.1f} m), over 100 m",
+                             etasjer[i]->navn, hoyde, etasjer[i]->niva, etasjer[i + 1]->niva));
+  }
+
+  // A massing study exports each mass as one space as tall as the building, with only
+  // its footprint as area: every figure per m² would be several times too high.
+  double areal_sum = 0, volum_sum = 0;
+  for (const Rom& r : inn.rom) {
+    areal_sum += r.areal;
+    volum_sum += r.volum;
+  }
+  if (areal_sum > 0 && volum_sum / areal_sum > maks_snitthoyde)
+    throw felles::Feil(fmt::format(
+        "Rommene i gbXML-filen er i snitt {:.1f} m høye ({:.0f} m³ over {:.0f} m² romareal): modellen mangler "
+        "etasjeskillere, som en volumstudie der hvert volum er ett rom med bare fotavtrykket som areal. Del "
+        "bygningen i etasjer med rom (Space) i modellen før eksport.",
+        volum_sum / areal_sum, volum_sum, areal_sum));
+  for (const RaaFlate& f : inn.flater) {
+    if (!flatetype(f.type)) continue;  // a shade may be the whole site
+    if (!(areal(f.maal) <= maks_areal))
+      throw feil(fmt::format("Flaten «{}» har et areal på {:.0f} m², over 100 000 m²", f.navn, areal(f.maal)));
+    for (const Aapning& a : f.aapninger)
+      if (!(areal(a.maal) <= maks_areal))
+        throw feil(fmt::format("Åpningen «{}» har et areal på {:.0f} m², over 100 000 m²", a.id, areal(a.maal)));
+  }
+}
+
+// An azimuth in [0, 360); a tilt outside [0, 180] is no tilt.
+std::optional<double> asimut_i_sirkel(std::optional<double> v) {
+  if (!v) return v;
+  double a = std::fmod(*v, 360.0);
+  if (a < 0) a += 360;
+  return a >= 360 ? 0.0 : a;
+}
+
 }  // namespace
 
 std::string lokalt_navn(std::string_view navn) {
@@ -228,13 +319,23 @@ std::string lokalt_navn(std::string_view navn) {
 }
 
 Importert les(const std::filesystem::path& sti) {
+  // Out of memory is said in words, naming the file, not as "std::bad_alloc".
+  const auto med_minne = [&](auto f) {
+    try {
+      return f();
+    } catch (const std::bad_alloc&) {
+      throw felles::Feil(fmt::format("for lite minne til å lese {}", sti.string()));
+    }
+  };
   std::string tekst = felles::med_kontekst(fmt::format("leser {}", sti.string()),
-                                           [&] { return dekod(felles::les_fil(sti)); });
-  return fra_tekst(tekst, standardnavn(sti));
+                                           [&] { return med_minne([&] { return dekod(felles::les_fil(sti)); }); });
+  return felles::med_kontekst(fmt::format("tolker {}", sti.string()),
+                              [&] { return med_minne([&] { return fra_tekst(tekst, standardnavn(sti)); }); });
 }
 
 Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   const Innhold inn = samle(tekst);
+  kontroller_storrelser(inn);
   Importert ut;
   modell::Bygning& b = ut.bygning;
   auto& merk = ut.merknader;
@@ -243,9 +344,9 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   b.bygning.navn = inn.bygningsnavn && !inn.bygningsnavn->empty() ? *inn.bygningsnavn : standardnavn;
   b.bygning.beskrivelse = "Importert fra gbXML";
   double bra = 0, volum = 0;
-  for (const auto& [a, v] : inn.rom) {
-    bra += a;
-    volum += v;
+  for (const Rom& r : inn.rom) {
+    bra += r.areal;
+    volum += r.volum;
   }
   b.bygning.oppvarmet_bra = bra;
   if (volum > 0) b.bygning.oppvarmet_volum = volum;
@@ -253,17 +354,43 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
   b.bygning.antall_boenheter = 1;
   b.bygning.kategori = kategori(inn.bygningstype);
 
-  // The geometry is read as metres whatever the file says; say so when it says otherwise.
-  if (inn.lengdeenhet && *inn.lengdeenhet != "Meters")
+  const Enheter& e = inn.enheter;
+  if (e.m != 1 || e.m2 != 1 || e.m3 != 1)
     merk.push_back(fmt::format(
-        "gbXML-filen oppgir lengder i «{}» (lengthUnit). lumo regner ikke om geometrien, men leser "
-        "lengder som meter, arealer som m² og volumer som m³: kontroller arealene, volumene og "
-        "verdiene som ikke oppgir sin egen enhet.",
-        *inn.lengdeenhet));
+        "gbXML-filen oppgir {}. lumo har regnet lengder, koordinater, arealer og volumer om til meter, m² og m³{}; "
+        "verdiene til materialer, konstruksjoner og vindustyper leses i enheten hver av dem oppgir.",
+        enhetstekst(e),
+        e.areal.empty() || e.volum.empty() ? " (uten areaUnit eller volumeUnit gjelder lengdeenheten i annen "
+                                             "eller tredje potens)"
+                                           : ""));
   if (!(bra > 0))
     merk.push_back("gbXML-filen oppgir ikke romareal. Oppvarmet BRA er satt til 0 og må fylles inn.");
 
+  // The spaces of the model: a ceiling or floor between two of them is inside the
+  // building, not towards an unheated space (a plenum model would otherwise get its
+  // roof twice: once as the plenum's roof, once as the ceiling below it).
+  std::unordered_set<std::string_view> rom_ider;
+  for (const Rom& r : inn.rom)
+    if (!r.id.empty()) rom_ider.insert(r.id);
+  const auto mellom_to_rom = [&](const RaaFlate& f) {
+    std::string_view forste;
+    for (const auto& id : f.naborom) {
+      if (!rom_ider.contains(id)) continue;
+      if (forste.empty()) forste = id;
+      else if (id != forste) return true;
+    }
+    return false;
+  };
+
   std::size_t utelatt = 0;
+  Samling innvendige, flater_uten_u, aapninger_uten_u, uten_overgang, uten_areal;
+  const auto legg_til_overgang = [&](const std::string& navn, std::optional<double>& u, FlateType t) {
+    if (!u) return;
+    if (const auto ny = med_overgangsmotstand(*u, t)) {
+      uten_overgang.legg_til(navn, fmt::format(" ({:.2f} → {:.2f})", *u, *ny));
+      u = ny;
+    }
+  };
   for (const RaaFlate& f : inn.flater) {
     // 1.
     const Flatetype* type = flatetype(f.type);
@@ -271,9 +398,15 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       ++utelatt;
       continue;
     }
-    const auto fra_polygon = f.asimut && f.helning ? std::nullopt : retning(f.maal.polygon);
-    const double asimut = f.asimut ? *f.asimut : fra_polygon ? fra_polygon->asimut : 0;
-    std::optional<double> helning = f.helning;
+    if (type->type != FlateType::vegg && f.type != "Roof" && mellom_to_rom(f)) {
+      innvendige.legg_til(f.navn);
+      continue;
+    }
+    const auto gitt_asimut = asimut_i_sirkel(f.asimut);
+    const auto gitt_helning = f.helning && *f.helning >= 0 && *f.helning <= 180 ? f.helning : std::nullopt;
+    const auto fra_polygon = gitt_asimut && gitt_helning ? std::nullopt : retning(f.maal);
+    const double asimut = gitt_asimut ? *gitt_asimut : fra_polygon ? fra_polygon->asimut : 0;
+    std::optional<double> helning = gitt_helning;
     if (!helning && fra_polygon) helning = fra_polygon->helning;
     // 2. Openings.
     double aapningsareal = 0;
@@ -282,16 +415,21 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
       modell::Vindu v;
       v.navn = vt && vt->navn && !vt->navn->empty() ? *vt->navn : a.id;
       v.areal = areal(a.maal);
+      if (v.areal <= 0.01) {  // no size given: nothing to calculate with
+        uten_areal.legg_til(a.id);
+        continue;
+      }
       v.antall = 1;
       v.orientering = asimut;
       v.helning = helning.value_or(90);
       // Doors are opaque: exporters give them a construction instead of a window type.
-      if (vt && vt->u_verdi)
+      if (vt && vt->u_verdi) {
         v.u_verdi = vt->u_verdi;
-      else if (const auto u = u_verdi(inn, finn(inn.konstruksjoner, a.konstruksjon)))
-        v.u_verdi = u;
-      else
-        merk.push_back(fmt::format("Åpningen «{}» mangler U-verdi i gbXML; verdien utledes av byggeåret.", a.id));
+      } else if (const Konstruksjon* k = finn(inn.konstruksjoner, a.konstruksjon); (v.u_verdi = u_verdi(inn, k))) {
+        if (k->u_verdi && *k->u_verdi > 0) legg_til_overgang(a.id, v.u_verdi, FlateType::vegg);
+      } else {
+        aapninger_uten_u.legg_til(a.id);
+      }
       if (vt) v.g_verdi = vt->g_verdi;
       v.dor = felles::til_smaa(a.type).find("door") != std::string::npos;
       v.kommentar = fmt::format("fra gbXML, flate {}", f.navn);
@@ -311,15 +449,47 @@ Importert fra_tekst(std::string_view tekst, const std::string& standardnavn) {
     fl.orientering = asimut;
     fl.helning = helning.value_or(type->helning);
     fl.u_verdi = u_verdi(inn, k);
-    if (!fl.u_verdi)
-      merk.push_back(fmt::format(
-          "Flaten «{}» mangler U-verdi og lagoppbygging i gbXML; verdien utledes av byggeår.", f.navn));
+    if (!fl.u_verdi) flater_uten_u.legg_til(f.navn);
+    else if (k->u_verdi && *k->u_verdi > 0) legg_til_overgang(f.navn, fl.u_verdi, fl.type);
     fl.masseklasse = masseklasse(inn, k);
     fl.masseplassering = modell::Masseplassering::fordelt;
     if (k && k->navn && !k->navn->empty()) fl.kommentar = k->navn;
     b.flate.push_back(std::move(fl));
   }
 
+  // One note per kind, with counts and the first names: a file of hundreds of surfaces
+  // without U-values needs one line, not hundreds.
+  if (aapninger_uten_u.antall == 1)
+    merk.push_back(fmt::format("Åpningen {} mangler U-verdi i gbXML; verdien utledes av byggeåret.",
+                               aapninger_uten_u.liste()));
+  else if (aapninger_uten_u.antall > 1)
+    merk.push_back(fmt::format("{} åpninger mangler U-verdi i gbXML: {}. Verdiene utledes av byggeåret.",
+                               aapninger_uten_u.antall, aapninger_uten_u.liste()));
+  if (flater_uten_u.antall == 1)
+    merk.push_back(fmt::format("Flaten {} mangler U-verdi og lagoppbygging i gbXML; verdien utledes av byggeår.",
+                               flater_uten_u.liste()));
+  else if (flater_uten_u.antall > 1)
+    merk.push_back(fmt::format(
+        "{} flater mangler U-verdi og lagoppbygging i gbXML: {}. Verdiene utledes av byggeåret.",
+        flater_uten_u.antall, flater_uten_u.liste()));
+  const auto en = [](const Samling& s) { return s.antall == 1; };
+  if (uten_areal.antall > 0)
+    merk.push_back(fmt::format(
+        "{} {} ikke noe areal i gbXML (verken Area, Width og Height eller et polygon) og er utelatt: {}.",
+        uten_areal.antall, en(uten_areal) ? "åpning har" : "åpninger har", uten_areal.liste()));
+  if (uten_overgang.antall > 0)
+    merk.push_back(fmt::format(
+        "{} {} i gbXML over 1/(Rsi + Rse), så {} kan ikke ta med overgangsmotstandene: {}. lumo har lagt dem til "
+        "(vegger og dører 0,13 + 0,04, tak 0,10 + 0,04, gulv 0,17 + 0,04 m²K/W); kontroller U-verdiene i modellen.",
+        uten_overgang.antall, en(uten_overgang) ? "bygningsdel har en U-verdi" : "bygningsdeler har U-verdier",
+        en(uten_overgang) ? "den" : "de", uten_overgang.liste()));
+  if (innvendige.antall > 0)
+    merk.push_back(fmt::format(
+        "{} {} to rom i modellen og er regnet som {}, ikke som tak eller gulv mot det fri eller et uoppvarmet "
+        "rom: {}. Er et av rommene uoppvarmet (et teknisk rom over himlingen, en kjeller), legg det inn som sone "
+        "med et tillegg.",
+        innvendige.antall, en(innvendige) ? "himling eller gulv skiller" : "himlinger og gulv skiller",
+        en(innvendige) ? "innvendig" : "innvendige", innvendige.liste()));
   if (utelatt > 0)
     merk.push_back(fmt::format(
         "{} innvendige flater og skyggeflater er utelatt; bare klimaskjermen regnes med.", utelatt));

@@ -33,11 +33,14 @@ struct Vindustype {
   std::optional<std::string> navn;
 };
 
-// The size of a surface or an opening as the file gives it.
+// The size of a surface or an opening as the file gives it, in SI units. The polygon is
+// kept only as its vector area (half the sum of the cross products of consecutive points
+// around the closed polygon: normal to it, as long as its area), not point by point.
 struct Maal {
   std::optional<double> areal;
   double bredde = 0, hoyde = 0;
-  std::vector<Punkt> polygon;
+  std::size_t punkter = 0;                   // in the polygon
+  std::array<double, 3> vektorareal{0, 0, 0};  // of the polygon, m²
 };
 
 struct Aapning {
@@ -52,6 +55,23 @@ struct RaaFlate {
   std::optional<double> asimut, helning;
   Maal maal;
   std::vector<Aapning> aapninger;
+  std::vector<std::string> naborom;  // spaceIdRef of its AdjacentSpaceId elements
+};
+
+struct Rom {
+  std::string id;
+  double areal = 0, volum = 0;  // m², m³
+};
+
+struct Etasje {
+  std::string navn;  // its Name, else its id
+  double niva = 0;   // Level, m
+};
+
+// The document's units (the root's lengthUnit, areaUnit, volumeUnit) as SI factors.
+struct Enheter {
+  std::string lengde, areal, volum;  // as the file spells them; empty when absent
+  double m = 1, m2 = 1, m3 = 1;      // SI units per unit
 };
 
 struct Innhold {
@@ -59,14 +79,24 @@ struct Innhold {
   std::unordered_map<std::string, std::vector<std::string>> lag;  // layer id → material ids
   std::unordered_map<std::string, Konstruksjon> konstruksjoner;
   std::unordered_map<std::string, Vindustype> vindustyper;
-  std::vector<std::pair<double, double>> rom;  // area and volume of each Space
+  std::vector<Rom> rom;  // in file order
+  std::vector<Etasje> etasjer;
   std::optional<std::string> bygningstype, bygningsnavn;
-  std::optional<std::string> lengdeenhet;  // the root's lengthUnit
-  std::vector<RaaFlate> flater;            // in file order
+  Enheter enheter;
+  std::vector<RaaFlate> flater;  // in file order
 };
 
+// The most attributes one element may have; gbXML's have a handful.
+constexpr std::size_t maks_attributter = 1000;
+
+// Refuses, before any XML parsing, entity declarations, references to entities other
+// than XML's five predefined, and start tags with more than `maks_attributter`
+// attributes. Error: "gbXML-filen … (linje N). …".
+void forhaandssjekk(std::string_view tekst);
+
 // Reads UTF-8 XML text in one pass with external entities, DTD loading and network
-// access off. Error: "gbXML er ikke gyldig XML: …".
+// access off; values and geometry in SI units. Errors: "gbXML er ikke gyldig XML: …",
+// an unknown unit of the root.
 Innhold samle(std::string_view tekst);
 
 }  // namespace lumo::inndata::gbxml

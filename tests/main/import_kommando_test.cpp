@@ -218,6 +218,7 @@ TEST(GbxmlKommando, ImportDeretterBeregnOgTillegg) {
   skriv(tmp / "klima.toml", "[klima]\nepw = \"" + epw.string() + "\"\n");
   for (const auto& fil : std::filesystem::directory_iterator(delt / "gbxml")) {
     if (fil.path().extension() != ".xml") continue;
+    if (fil.path().filename() == "simpleBox_vasari.xml") continue;  // a massing study: refused on import
     SCOPED_TRACE(fil.path().filename().string());
     const auto toml = tmp / fil.path().filename().replace_extension(".toml");
     auto k = kjor_lumo({"import", fil.path().string(), "-u", toml.string()}, tmp.sti);
