@@ -818,7 +818,11 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const double b = e.antall() >= 10 ? e.tall(9).value_or(0) : 0;
     // The given size first, then the opening's own geometry, then its area quantity.
     double areal = b > 0 && h > 0 ? b * t.skala * h * t.skala : 0;
-    const auto nett = verdensnett(fil, e, t.skala);
+    auto nett = verdensnett(fil, e, t.skala);
+    // A window or door without a body of its own (IFC2x exports) has its opening's.
+    if (nett.empty())
+      if (const auto a = t.fylling_aapning.find(id); a != t.fylling_aapning.end())
+        if (const Entitet* ae = fil.hent(a->second)) nett = verdensnett(fil, *ae, t.skala);
     const auto form = ifcgeom::samlet_hovedflate(nett, 1.0);
     if (!(areal > 0) && form) areal = form->areal;
     if (!(areal > 0))

@@ -39,6 +39,7 @@ struct Tabeller {
   std::unordered_map<uint64_t, Egenskapsmap> egenskaper;
   std::unordered_map<uint64_t, Mengdemap> mengder;
   std::unordered_map<uint64_t, uint64_t> vindu_vert, dor_vert;  // filling → host
+  std::unordered_map<uint64_t, uint64_t> fylling_aapning;       // filling → opening element
   std::vector<Etasje> etasjer;            // by elevation
   std::unordered_map<uint64_t, std::size_t> etasje_pos;  // storey instance → position
   std::unordered_map<uint64_t, std::size_t> del_etasje;  // element or space → position

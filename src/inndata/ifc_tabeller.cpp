@@ -222,6 +222,7 @@ void les_aapninger(const Fil& fil, Tabeller& t) {
     if (it == aapning_vert.end() || !f) continue;
     if (er_dor(f->typ)) t.dor_vert[*fylling] = it->second;
     else if (er_vindu(f->typ)) t.vindu_vert[*fylling] = it->second;
+    t.fylling_aapning[*fylling] = *aapning;
   }
 }
 
