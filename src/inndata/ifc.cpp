@@ -248,6 +248,11 @@ std::vector<std::string> geometrinotater(const Klimaskjerm& s) {
     ut.push_back(fmt::format(
         "{} dekker ligger under gulvet på grunn og er regnet som fundamenter, ikke som klimaskjerm: {}.",
         s.fundamenter.size(), forste_navn(s.fundamenter)));
+  if (!s.utvendige.empty())
+    ut.push_back(fmt::format(
+        "{} dekker har fri luft både over og under (terrasser, balkonger, baldakiner) og ligger "
+        "utenfor klimaskjermen: {}.",
+        s.utvendige.size(), forste_navn(s.utvendige)));
   if (!s.u_med_overgang.empty())
     ut.push_back(fmt::format(
         "{} bygningsdeler har en U-verdi i IFC-filen som er høyere enn det en konstruksjon med "

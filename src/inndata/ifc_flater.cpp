@@ -569,9 +569,14 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   for (const auto& d : deler)
     if (d.slag != Slag::vegg && !helheter.count(d.id) && !har(felles::til_smaa(d.navn), {"footing"}))
       laveste = std::min(laveste, d.hoyde);
-  // Ground level for the walls' exposed parts: the floor of the first storey above ground.
-  const double bakke = (k.forste_over ? t.etasjer[*k.forste_over].hoyde
-                                      : std::isfinite(laveste) ? std::min(0.0, laveste) : 0.0) - 0.3;
+  // Ground level for the walls' exposed parts: the floor of the lowest storey above ground
+  // that has rooms (a foundation storey without rooms lies under it), else of the first.
+  std::optional<std::size_t> bunn;
+  for (const auto& [id, e] : fil.av_type("IFCSPACE"))
+    if (const auto et = t.del_etasje.find(id); et != t.del_etasje.end() && !t.etasjer[et->second].kjeller)
+      bunn = bunn ? std::min(*bunn, et->second) : et->second;  // storeys are sorted by height
+  if (!bunn) bunn = k.forste_over;
+  const double bakke = (bunn ? t.etasjer[*bunn].hoyde : std::isfinite(laveste) ? std::min(0.0, laveste) : 0.0) - 0.3;
 
   const auto mat = materialer(fil);
   std::unordered_map<uint64_t, std::optional<modell::Masseklasse>> masse_cache;
@@ -622,7 +627,9 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
 
   std::unordered_map<uint64_t, double> vegg_orientering;
   std::unordered_map<uint64_t, std::optional<double>> vegg_ute;  // wall → outward azimuth when exposed
-  std::unordered_map<uint64_t, std::size_t> flate_av;  // element → index in ut.hoved
+  // Element → (in the basement list, index) of the surface its openings are cut from.
+  std::unordered_map<uint64_t, std::pair<bool, std::size_t>> flate_av;
+  std::unordered_map<uint64_t, double> aapningsareal;  // host → area of its envelope openings
   std::unordered_map<uint64_t, std::pair<double, double>> tak_retning;  // roof element → (azimuth, tilt)
   const std::optional<double> forste_hoyde =
       k.forste_over ? std::optional<double>(t.etasjer[*k.forste_over].hoyde) : std::nullopt;
@@ -690,9 +697,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       } else if (d.ekstern == true || helning > 60) {
         utfall.push_back({FlateType::vegg, Mot::ute, d.areal, orientering, helning});
       }
-      vegg_ute[d.id] = utfall.empty() || utfall.front().mot != Mot::ute
-                           ? std::nullopt
-                           : std::optional<double>(utfall.front().orientering);
+      // Exposed to the outside or the ground (a basement window sits in a light well).
+      vegg_ute[d.id] = utfall.empty() ? std::nullopt : std::optional<double>(utfall.front().orientering);
     } else if (fundament.count(d.id)) {
       ut.fundamenter.push_back(d.navn);
     } else if (straaler_) {
@@ -714,6 +720,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
           utfall.push_back({FlateType::gulv, grunn ? Mot::grunn : Mot::ute, ned * areal, 0, 0});
         }
         if ((opp > 0 && opp < 1) || (ned > 0 && ned < 1)) ut.delvis.push_back(d.navn);
+        if (!tak && a.pluss + a.minus < 0.1 && g.begge >= 0.5) ut.utvendige.push_back(d.navn);
       }
       if (!utfall.empty()) ++ut.avgjort_av_straaler;
       if (utfall.empty() && !tak && k.kjeller_etasje && !i_kjeller && forste_hoyde &&
@@ -797,12 +804,11 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         f.dybde = k.hB - k.fK;
       }
       if (!d.u_verdi && forste) ut.mangler_u.push_back(d.navn);
-      if (i_kjeller) {
-        ut.kjeller.push_back(std::move(f));
-      } else {
-        if (forste) flate_av[d.id] = ut.hoved.size();
-        ut.hoved.push_back(std::move(f));
-      }
+      auto& liste = i_kjeller ? ut.kjeller : ut.hoved;
+      if (forste || (f.mot == Mot::ute && flate_av.count(d.id) &&
+                     liste[flate_av[d.id].second].mot != Mot::ute))
+        flate_av[d.id] = {i_kjeller, liste.size()};
+      liste.push_back(std::move(f));
       forste = false;
     }
   }
@@ -908,6 +914,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     v.dor = dor;
     v.kommentar = "importert fra IFC";
     ut.vinduer.push_back(std::move(v));
+    if (vert) aapningsareal[*vert] += areal;
   };
   {
     std::vector<std::pair<uint64_t, const Entitet*>> v = fil.av_type("IFCWINDOW");
@@ -925,28 +932,19 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
                    [](const modell::Vindu& a, const modell::Vindu& b) { return a.navn < b.navn; });
 
   // 8. Merging, keeping track of where each element's surface went.
-  std::vector<std::size_t> opphav(ut.hoved.size());
+  std::vector<std::size_t> opphav(ut.hoved.size()), opphav_k(ut.kjeller.size());
   for (std::size_t i = 0; i < opphav.size(); ++i) opphav[i] = i;
+  for (std::size_t i = 0; i < opphav_k.size(); ++i) opphav_k[i] = i;
   slaa_sammen(ut.hoved, &opphav);
-  slaa_sammen(ut.kjeller);
+  slaa_sammen(ut.kjeller, &opphav_k);
 
-  // 10. Opening area in host surfaces.
-  std::vector<std::pair<uint64_t, uint64_t>> fyllinger(t.vindu_vert.begin(), t.vindu_vert.end());
-  fyllinger.insert(fyllinger.end(), t.dor_vert.begin(), t.dor_vert.end());
-  std::sort(fyllinger.begin(), fyllinger.end());
-  std::unordered_map<uint64_t, double> aapningsareal;
-  for (const auto& [fylling, vert] : fyllinger) {
-    const Entitet* e = fil.hent(fylling);
-    const double h = e && e->antall() >= 9 ? e->tall(8).value_or(0) : 0;
-    const double b = e && e->antall() >= 10 ? e->tall(9).value_or(0) : 0;
-    aapningsareal[vert] += b * h * t.skala * t.skala;
-  }
+  // 10. The area of the openings in the envelope cut from their host's surface.
   std::vector<std::pair<uint64_t, double>> verter(aapningsareal.begin(), aapningsareal.end());
   std::sort(verter.begin(), verter.end());
   for (const auto& [vert, sum] : verter) {
     const auto fi = flate_av.find(vert);
     if (fi == flate_av.end() || !med_hovedflate.count(vert)) continue;
-    auto& f = ut.hoved[opphav[fi->second]];
+    auto& f = fi->second.first ? ut.kjeller[opphav_k[fi->second.second]] : ut.hoved[opphav[fi->second.second]];
     if (!(f.areal > 1.5 * sum)) continue;
     const double ny = std::max(0.0, f.areal - sum);
     if (ny > 0.05) {

@@ -265,10 +265,13 @@ void avgjor_kjeller(const Fil& fil, Tabeller& t) {
       et.kjeller = true;
       et.kjellergrunn = "navnet sier det";
     } else if (et.hoyde < -0.5) {
-      et.kjellergrunn = fmt::format("Etasjen «{}» har høyden {} m, men {} ligger på {} m, så den er ikke "
-                                    "regnet som kjeller.",
-                                    et.navn, felles::fast(et.hoyde, 2), med_rom ? "rommene" : "gulvet",
-                                    felles::fast(nivaa, 2));
+      et.kjellergrunn =
+          med_rom ? fmt::format("Etasjen «{}» har høyden {} m, men rommene står på {} m, så den er "
+                                "ikke regnet som kjeller.",
+                                et.navn, felles::fast(et.hoyde, 2), felles::fast(nivaa, 2))
+                  : fmt::format("Etasjen «{}» ligger på {} m, ikke mer enn 1,5 m under nullnivået, "
+                                "og er ikke regnet som kjeller.",
+                                et.navn, felles::fast(et.hoyde, 2));
     }
   }
   // A storey higher than any building's storey is a length unit read wrong.
