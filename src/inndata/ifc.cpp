@@ -83,22 +83,24 @@ Romresultat les_rom(const Fil& fil, const Tabeller& t, const Importvalg& valg) {
     const auto mit = t.mengder.find(id);
     const Mengdemap& m = mit != t.mengder.end() ? mit->second : ingen;
     r.areal = arealmengde(m);
+    bool fra_geometri = false;
     if (!(r.areal > 0)) {
       // No area quantity: the floor of the room's own geometry.
       r.areal = gulvareal(verdensnett(fil, *e, t.skala));
-      if (r.areal > 0) ++ut.fra_geometri;
+      fra_geometri = r.areal > 0;
     }
     const double volum = mengde(m, "NetVolume").value_or(mengde(m, "GrossVolume").value_or(0));
     // Areas and volumes no room can have: only a unit read wrong explains them.
     if (r.areal > 100000 || volum > 1000000) {
-      std::string navn = "arealet";
+      std::string kilde = "romgeometrien";
       for (const auto& [n, v] : m)
-        if (v == (r.areal > 100000 ? r.areal : volum)) navn = std::string(n);
+        if (!fra_geometri && v == (r.areal > 100000 ? r.areal : volum)) kilde = fmt::format("mengden «{}»", n);
       throw felles::Feil(fmt::format(
-          "Rommet «{}» får {} {} etter mengden «{}» i IFC-filen. Det kan bare forklares med feil "
-          "enhet for mengdene; kontroller areal- og volumenhetene i IFC-eksporten.",
-          r.navn, felles::fast(r.areal > 100000 ? r.areal : volum, 0), r.areal > 100000 ? "m²" : "m³", navn));
+          "Rommet «{}» får {} {} etter {} i IFC-filen. Det kan bare forklares med feil enhet; "
+          "kontroller enhetene i IFC-eksporten.",
+          r.navn, felles::fast(r.areal > 100000 ? r.areal : volum, 0), r.areal > 100000 ? "m²" : "m³", kilde));
     }
+    if (fra_geometri) ++ut.fra_geometri;
     if (starter_med(r.navn, "BYA") || starter_med(r.navn, "BTA") || !(r.areal > 0)) continue;
     const auto et = t.del_etasje.find(id);
     if (et != t.del_etasje.end() && t.etasjer[et->second].kjeller) {
@@ -307,6 +309,14 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
   Klimaskjerm skjerm = les_klimaskjerm(fil, t, kj.info);
   double bra = rom.bra;
   std::string reserve_notat;
+  if (bra > 0 && skjerm.etasjegulv > 10 * bra) {
+    // Rooms covering less than a tenth of the floors are not the building's rooms.
+    reserve_notat = fmt::format(
+        "Rommene i modellen dekker bare {} m², under en tidel av gulvdekkene i etasjene over "
+        "terreng ({} m²); oppvarmet BRA er satt til gulvdekkenes areal. Kontroller verdien.",
+        felles::fast(bra, 1), felles::fast(skjerm.etasjegulv, 0));
+    bra = skjerm.etasjegulv;
+  }
   if (!(bra > 0)) {
     // Without rooms: the floor slabs of every storey above ground, intermediate floors
     // included; else the floor surfaces of the envelope.
@@ -321,6 +331,8 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
           "ligger oppå et annet dekke telt én gang. Kontroller verdien.",
           felles::fast(bra, 0), skjerm.etasjer_med_gulv);
     } else {
+      // A floor below a square metre is a sliver of geometry, not a building's floor.
+      if (gulv < 1) gulv = 0;
       bra = gulv;
       reserve_notat = gulv > 0 ? fmt::format("IFC-modellen mangler romarealer; oppvarmet BRA er "
                                              "anslått til {} m² av gulvflatene. Kontroller verdien.",

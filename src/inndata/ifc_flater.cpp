@@ -98,7 +98,7 @@ struct Del {
   std::vector<ifcgeom::Nett> nett;  // in the building's frame, m; moved into the scene
   std::optional<uint32_t> eier;     // owner number in the scene
   std::vector<straaler::Retningsgruppe> grupper;
-  double skalering = 1;             // main-face area per group area (layers counted once)
+  double storst = 0;                // area of the largest direction group (m², one side)
 };
 
 Slag slag_av(std::string_view typ) {
@@ -396,6 +396,15 @@ double avrund(double andel) { return andel >= 0.9 ? 1 : andel < 0.1 ? 0 : andel;
 
 }  // namespace
 
+// A direction group's area, with the element's main face as the measure: layers lying
+// over each other count once (the main face is then below the largest group's area).
+double gruppeareal(const Del& d, const straaler::Retningsgruppe& g) {
+  if (!(d.storst > 0)) return 0;
+  // The groups are summed in single precision: within that, the main face is exact.
+  const double maal = d.areal <= d.storst * 1.0001 ? d.areal : d.storst;
+  return g.areal / d.storst * maal;
+}
+
 Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo& k) {
   Klimaskjerm ut;
 
@@ -546,11 +555,11 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     d.grupper = straaler::eksponering(scene, *d.eier, d.slag == Slag::vegg ? 0.3 : 0.1);
     double storst = 0;
     for (const auto& g : d.grupper) storst = std::max(storst, g.areal);
-    if (storst > 0 && d.areal > 0) d.skalering = std::min(1.0, d.areal / storst);
+    d.storst = storst;
     if (std::getenv("LUMO_SPOR"))
       for (const auto& g : d.grupper)
         fmt::print(stderr, "SPOR {} n=({:.2f},{:.2f},{:.2f}) A={:.1f} k={:.2f} +{:.2f} -{:.2f} b{:.2f} n{}\n", d.navn,
-                   g.normal[0], g.normal[1], g.normal[2], g.areal, d.skalering, g.pluss, g.minus, g.begge, g.prover);
+                   g.normal[0], g.normal[1], g.normal[2], g.areal, d.storst, g.pluss, g.minus, g.begge, g.prover);
   }
 
   // 4. Reference values.
@@ -662,7 +671,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const bool i_kjeller = k.kjeller_etasje && d.etasje == k.kjeller_etasje;
     std::vector<Utfall> utfall;
     std::optional<std::string> sone;
-    const bool straaler_ = d.eier && !d.grupper.empty();
+    // The rays say something only where they meet other elements: an element with open
+    // air on both sides everywhere (alone in the model, or free-standing) keeps the rules
+    // for elements without geometry.
+    bool straaler_ = false;
+    for (const auto& g : d.grupper)
+      if ((d.slag == Slag::vegg) == (std::abs(g.normal[2]) < 0.7) && g.begge < 0.9) straaler_ = true;
     bool grunnmur = false;
     if (d.slag == Slag::vegg) {
       grunnmur = har(navn, {"kjellermur", "grunnmur", "ringmur", "såle", "sale", "fundament"});
@@ -679,7 +693,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
           const double faktor = sum / (over + under);
           if (grunnmur) under += over, over = 0;
           const Punkt n = pluss ? g.normal : Punkt{-g.normal[0], -g.normal[1], -g.normal[2]};
-          const double areal = g.areal * d.skalering;
+          const double areal = gruppeareal(d, g);
           if (over * faktor * areal > 0.05)
             utfall.push_back({FlateType::vegg, Mot::ute, over * faktor * areal, azimut(n, t.nord_vinkel), tilt(n)});
           if (under * faktor * areal > 0.05)
@@ -707,7 +721,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       for (const auto& g : d.grupper) {
         if (std::abs(g.normal[2]) < 0.2) continue;
         const Andeler a = andeler(g, -1e300);
-        const double areal = g.areal * d.skalering;
+        const double areal = gruppeareal(d, g);
         const double opp = avrund(a.pluss), ned = avrund(a.minus);
         const bool skraa = tilt(g.normal) > 5;
         if (opp * areal > 0.05)
@@ -723,6 +737,9 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         if (!tak && a.pluss + a.minus < 0.1 && g.begge >= 0.5) ut.utvendige.push_back(d.navn);
       }
       if (!utfall.empty()) ++ut.avgjort_av_straaler;
+      // A ceiling named for the cold loft above it borders that loft.
+      if (utfall.empty() && tak && tak_mot == Mot::uoppvarmet)
+        utfall.push_back({FlateType::tak, Mot::uoppvarmet, d.areal, 0, helning});
       if (utfall.empty() && !tak && k.kjeller_etasje && !i_kjeller && forste_hoyde &&
           (std::abs(d.hoyde - *forste_hoyde) < 0.6 || (d.etasje && d.etasje == k.forste_over))) {
         // The floor over the unheated basement.
