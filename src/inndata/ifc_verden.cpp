@@ -98,12 +98,133 @@ std::optional<Matrise> verdensplassering(const Fil& fil, uint64_t id, double ska
   return m;
 }
 
+namespace {
+
+// The side of a plane that a clipping keeps: points with (p − o)·n ≥ 0, in the item's units.
+struct Halvrom {
+  Punkt o, n;
+};
+
+// A half-space solid (plain, bounded by a polygon or a box; the bounds are not applied).
+std::optional<Halvrom> halvrom(const Fil& fil, uint64_t id) {
+  const Entitet* e = fil.hent(id);
+  if (!e || (e->typ != "IFCHALFSPACESOLID" && e->typ != "IFCPOLYGONALBOUNDEDHALFSPACE" &&
+             e->typ != "IFCBOXEDHALFSPACE"))
+    return std::nullopt;
+  const auto flate_id = e->ref(0);
+  const Entitet* plan = flate_id ? fil.hent(*flate_id) : nullptr;
+  if (!plan || plan->typ != "IFCPLANE") return std::nullopt;
+  const auto pos = plan->ref(0);
+  const auto m = pos ? akseplassering(fil, *pos, 1) : std::nullopt;
+  if (!m) return std::nullopt;
+  // AgreementFlag true: the normal points away from the half-space's material, which the
+  // difference removes, so the side the normal points to is kept.
+  const std::string* flagg = e->antall() >= 2 ? e->tekst_eller_enum(1) : nullptr;
+  const double fortegn = flagg && *flagg == "F" ? -1 : 1;
+  return Halvrom{m->t, {fortegn * m->r[2], fortegn * m->r[5], fortegn * m->r[8]}};
+}
+
+// Follows a chain of Boolean differences down its first operands, collecting the
+// half-spaces cut away; returns the item at the bottom.
+uint64_t klippinger(const Fil& fil, uint64_t id, std::vector<Halvrom>& ut) {
+  for (int i = 0; i < 256; ++i) {
+    const Entitet* e = fil.hent(id);
+    if (!e || (e->typ != "IFCBOOLEANCLIPPINGRESULT" && e->typ != "IFCBOOLEANRESULT") || e->antall() < 3)
+      return id;
+    const std::string* op = e->tekst_eller_enum(0);
+    const auto forste = e->ref(1), andre = e->ref(2);
+    if (!forste) return id;
+    if (op && *op == "DIFFERENCE" && andre)
+      if (auto h = halvrom(fil, *andre)) ut.push_back(*h);
+    id = *forste;
+  }
+  return id;
+}
+
+// Cuts the mesh's triangles to the kept side of a plane (the cut face is left open).
+void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
+  const auto avstand = [&](const Punkt& p) {
+    return (p[0] - h.o[0]) * h.n[0] + (p[1] - h.o[1]) * h.n[1] + (p[2] - h.o[2]) * h.n[2];
+  };
+  std::vector<std::array<std::size_t, 3>> trekanter;
+  trekanter.reserve(nett.trekanter.size());
+  for (const auto& t : nett.trekanter) {
+    if (t[0] >= nett.punkter.size() || t[1] >= nett.punkter.size() || t[2] >= nett.punkter.size()) continue;
+    std::array<double, 3> d{};
+    for (int i = 0; i < 3; ++i) d[i] = avstand(nett.punkter[t[i]]);
+    if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0) {
+      trekanter.push_back(t);
+      continue;
+    }
+    std::vector<std::size_t> poly;
+    for (int i = 0; i < 3; ++i) {
+      const int j = (i + 1) % 3;
+      if (d[i] >= 0) poly.push_back(t[i]);
+      if ((d[i] >= 0) != (d[j] >= 0)) {
+        const double s = d[i] / (d[i] - d[j]);
+        const Punkt a = nett.punkter[t[i]], b = nett.punkter[t[j]];
+        nett.punkter.push_back({a[0] + s * (b[0] - a[0]), a[1] + s * (b[1] - a[1]), a[2] + s * (b[2] - a[2])});
+        poly.push_back(nett.punkter.size() - 1);
+      }
+    }
+    for (std::size_t m = 1; m + 1 < poly.size(); ++m) trekanter.push_back({poly[0], poly[m], poly[m + 1]});
+  }
+  nett.trekanter = std::move(trekanter);
+}
+
+// The product's Body meshes, one per item, with the half-spaces of Boolean clippings cut
+// away (a gable wall under its roof planes).
+std::vector<ifcgeom::Nett> klippede_netter(const Fil& fil, uint64_t produktform) {
+  std::vector<ifcgeom::Nett> ut;
+  const Entitet* form = fil.hent(produktform);
+  const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
+  if (!repr) return ut;
+  for (const auto& r : *repr) {
+    const auto rid = step::ref(r);
+    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
+    if (!re || re->typ != "IFCSHAPEREPRESENTATION") continue;
+    const std::string* ident = re->tekst_eller_enum(1);
+    const step::Liste* elementer = re->liste(3);
+    if (!ident || *ident != "Body" || !elementer) continue;
+    for (const auto& el : *elementer) {
+      const auto eid = step::ref(el);
+      if (!eid) continue;
+      std::vector<Halvrom> kutt;
+      const uint64_t bunn = klippinger(fil, *eid, kutt);
+      ifcgeom::Nett nett;
+      ifcgeom::les_element(fil, bunn, nett, 0);
+      for (const auto& h : kutt) klipp(nett, h);
+      if (!nett.trekanter.empty()) ut.push_back(std::move(nett));
+    }
+  }
+  return ut;
+}
+
+bool har_klipping(const Fil& fil, uint64_t produktform) {
+  const Entitet* form = fil.hent(produktform);
+  const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
+  if (!repr) return false;
+  for (const auto& r : *repr) {
+    const auto rid = step::ref(r);
+    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
+    const step::Liste* elementer = re && re->typ == "IFCSHAPEREPRESENTATION" ? re->liste(3) : nullptr;
+    if (!elementer) continue;
+    for (const auto& el : *elementer)
+      if (const auto eid = step::ref(el))
+        if (const Entitet* e = fil.hent(*eid); e && (e->typ == "IFCBOOLEANCLIPPINGRESULT" || e->typ == "IFCBOOLEANRESULT"))
+          return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<ifcgeom::Nett> verdensnett(const Fil& fil, const Entitet& produkt, double skala) {
   std::vector<ifcgeom::Nett> netter;
   if (produkt.antall() < 7) return netter;
   const auto form = produkt.ref(6);
   if (!form) return netter;
-  netter = ifcgeom::netter_for_produkt(fil, *form);
+  netter = har_klipping(fil, *form) ? klippede_netter(fil, *form) : ifcgeom::netter_for_produkt(fil, *form);
   if (netter.empty()) return netter;
   std::optional<Matrise> m;
   if (const auto p = produkt.ref(5)) m = verdensplassering(fil, *p, skala);
