@@ -407,6 +407,23 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
         skjerm.duplikater));
   if (auto n = mangler_u_merknad(skjerm.mangler_u); !n.empty()) m.push_back(std::move(n));
   for (auto& n : geometrinotater(skjerm)) m.push_back(std::move(n));
+  // A building with rooms needs a roof and a floor; say so when the model has none.
+  if (rom.bra > 0) {
+    const auto har = [&](modell::FlateType type) {
+      return std::any_of(b.flate.begin(), b.flate.end(), [&](const modell::Flate& f) { return f.type == type; }) ||
+             std::any_of(b.sone.begin(), b.sone.end(), [&](const modell::Sone& s) {
+               return std::any_of(s.flate.begin(), s.flate.end(), [&](const modell::Flate& f) { return f.type == type; });
+             });
+    };
+    if (!har(modell::FlateType::tak))
+      m.push_back("IFC-modellen har rom, men ingen tak mot det fri: ingen tak- eller dekkeelementer "
+                  "ligger over rommene (himlinger teller ikke). Klimaskjermen mangler taket; legg det "
+                  "inn i modellen, eller legg til en [[flate]] med type = \"tak\" i tilleggsfilen.");
+    if (!har(modell::FlateType::gulv))
+      m.push_back("IFC-modellen har rom, men ingen gulv mot grunnen eller det fri: ingen dekker "
+                  "ligger under rommene i nederste etasje. Klimaskjermen mangler gulvet; legg det "
+                  "inn i modellen, eller legg til en [[flate]] med type = \"gulv\" i tilleggsfilen.");
+  }
   m.push_back(
       "Arealene er regnet av geometrien: trekantene er gruppert etter retning, og den største "
       "gruppen er delens hovedflate. Himmelretningene følger flatenormalen. Kontroller begge mot "

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <map>
 #include <set>
@@ -423,7 +422,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   // Panels of elements without a body of their own: a curtain wall (as Revit writes it) is
   // only its plates and members, and its glass is what the envelope needs.
   std::unordered_map<uint64_t, std::vector<uint64_t>> paneler;
-  std::unordered_set<uint64_t> brukte_paneler, tak_deler;
+  std::unordered_set<uint64_t> brukte_paneler, tak_deler, trappedeler;
   for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
     const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
     const Entitet* he = hel ? fil.hent(*hel) : nullptr;
@@ -436,6 +435,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       if (const auto did = step::ref(d)) {
         if (vegg && fil.er(*did, "IFCPLATE")) paneler[*hel].push_back(*did);
         if (he->typ == "IFCROOF") tak_deler.insert(*did);
+        // The landings and flights of a stair or ramp are never envelope.
+        if (he->typ == "IFCSTAIR" || he->typ == "IFCRAMP" || he->typ == "IFCSTAIRFLIGHT") trappedeler.insert(*did);
       }
   }
   for (const auto& [id, e] : kilder) {
@@ -556,10 +557,6 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     double storst = 0;
     for (const auto& g : d.grupper) storst = std::max(storst, g.areal);
     d.storst = storst;
-    if (std::getenv("LUMO_SPOR"))
-      for (const auto& g : d.grupper)
-        fmt::print(stderr, "SPOR {} n=({:.2f},{:.2f},{:.2f}) A={:.1f} k={:.2f} +{:.2f} -{:.2f} b{:.2f} n{}\n", d.navn,
-                   g.normal[0], g.normal[1], g.normal[2], g.areal, d.storst, g.pluss, g.minus, g.begge, g.prover);
   }
 
   // 4. Reference values.
@@ -665,6 +662,10 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       continue;
     }
     if (duplikat_av.count(d.id)) continue;
+    if (trappedeler.count(d.id)) {
+      ut.utelatt.push_back({d.navn, d.areal, d.u_verdi});
+      continue;
+    }
 
     // 6. Classification: by the rays where the element has geometry in the scene.
     const std::string navn = felles::til_smaa(grunnavn(d.navn));

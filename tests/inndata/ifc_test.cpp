@@ -531,12 +531,15 @@ TEST(Ifc, NoterIRekkefolge) {
   const auto v = m.vegg("Vegg", 0, 4, 2.5, et);
   m.egenskaper({v}, {ute});
   const Resultat r = importer(m);
-  ASSERT_EQ(r.merknader.size(), 6u);
+  // The room has neither roof nor floor: two notes say what the envelope lacks.
+  ASSERT_EQ(r.merknader.size(), 8u);
   EXPECT_EQ(r.merknader[1].substr(0, 30), "1 bygningsdeler mangler U-verd");
-  EXPECT_EQ(r.merknader[2].substr(0, 20), "Arealene er regnet a");
-  EXPECT_EQ(r.merknader[3].substr(0, 20), "IFC beskriver ikke d");
-  EXPECT_EQ(r.merknader[4].substr(0, 30), "Modellen har ingen egenskaper ");
-  EXPECT_EQ(r.merknader[5].substr(0, 30), "Modellen oppgir ingen posisjon");
+  EXPECT_EQ(r.merknader[2].substr(0, 35), "IFC-modellen har rom, men ingen tak");
+  EXPECT_EQ(r.merknader[3].substr(0, 36), "IFC-modellen har rom, men ingen gulv");
+  EXPECT_EQ(r.merknader[4].substr(0, 20), "Arealene er regnet a");
+  EXPECT_EQ(r.merknader[5].substr(0, 20), "IFC beskriver ikke d");
+  EXPECT_EQ(r.merknader[6].substr(0, 30), "Modellen har ingen egenskaper ");
+  EXPECT_EQ(r.merknader[7].substr(0, 30), "Modellen oppgir ingen posisjon");
 }
 
 }  // namespace

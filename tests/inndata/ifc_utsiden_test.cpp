@@ -290,6 +290,25 @@ TEST(IfcUtsiden, TallBareFeilEnhetForklarerErFeil) {
   }
 }
 
+TEST(IfcUtsiden, TrappedelerOgManglendeTak) {
+  // Rooms under no roof: the note says what the envelope lacks. A stair's landing slab is
+  // never a floor, though nothing lies under it.
+  IfcModell m;
+  const Hus h = hus(m, 0, "1. etasje", false);
+  m.rom("Stue", 96, h.etasje);
+  const auto repos = m.dekke("Repos", 0, 0, 1.5, 1, 2, h.etasje);
+  const auto trapp = m.legg("IFCSTAIR('s',$,'Trapp',$,$,$,$,$,.STRAIGHT_RUN_STAIR.)");
+  m.legg("IFCRELAGGREGATES('ra',$,$,$," + m.ref(trapp) + ",(" + m.ref(repos) + "))");
+  const Resultat r = importer(m);
+  EXPECT_NEAR(sum(r, FlateType::gulv, Mot::grunn), 100, 1e-6);
+  EXPECT_EQ(sum(r, FlateType::tak, Mot::ute), 0);
+  bool utelatt = false;
+  for (const auto& u : r.utenfor_klimaskjerm) utelatt |= u.navn == "Repos #" + std::to_string(repos);
+  EXPECT_TRUE(utelatt);
+  EXPECT_EQ(merknad(r, "IFC-modellen har rom, men ingen tak").substr(0, 59),
+            "IFC-modellen har rom, men ingen tak mot det fri: ingen tak-");
+}
+
 TEST(IfcUtsiden, KjellerEtterHvorRommeneStaar) {
   // A storey at -0.6 m whose rooms stand at 0 is no basement; one whose rooms lie at -2.5 m is.
   IfcModell m;
