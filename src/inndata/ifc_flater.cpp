@@ -98,6 +98,7 @@ struct Del {
   std::optional<uint32_t> eier;     // owner number in the scene
   std::vector<straaler::Retningsgruppe> grupper;
   double storst = 0;                // area of the largest direction group (m², one side)
+  std::vector<std::pair<uint64_t, double>> glass;  // a curtain wall's glazed panels and areas
 };
 
 Slag slag_av(std::string_view typ) {
@@ -421,7 +422,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   std::unordered_set<uint64_t> med_hovedflate;
   // Panels of elements without a body of their own: a curtain wall (as Revit writes it) is
   // only its plates and members, and its glass is what the envelope needs.
-  std::unordered_map<uint64_t, std::vector<uint64_t>> paneler;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> paneler, rammer;
   std::unordered_set<uint64_t> brukte_paneler, tak_deler, trappedeler;
   for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
     const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
@@ -434,6 +435,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     for (const auto& d : *l)
       if (const auto did = step::ref(d)) {
         if (vegg && fil.er(*did, "IFCPLATE")) paneler[*hel].push_back(*did);
+        if (vegg && fil.er(*did, "IFCMEMBER")) rammer[*hel].push_back(*did);
         if (he->typ == "IFCROOF") tak_deler.insert(*did);
         // The landings and flights of a stair or ramp are never envelope.
         if (he->typ == "IFCSTAIR" || he->typ == "IFCRAMP" || he->typ == "IFCSTAIRFLIGHT") trappedeler.insert(*did);
@@ -450,12 +452,23 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       if (const auto p = e->ref(5)) d.plassering = global_plassering(fil, *p, t.skala);
     d.nett = verdensnett(fil, *e, t.skala);
     if (d.nett.empty())
-      if (const auto pn = paneler.find(id); pn != paneler.end())
+      if (const auto pn = paneler.find(id); pn != paneler.end()) {
+        // A curtain wall of panels and frames: the glazed panels become its windows.
         for (uint64_t pid : pn->second)
           if (const Entitet* pe = fil.hent(pid)) {
-            for (auto& n : verdensnett(fil, *pe, t.skala)) d.nett.push_back(std::move(n));
+            auto netter = verdensnett(fil, *pe, t.skala);
+            const auto pf = ifcgeom::samlet_hovedflate(netter, 1.0);
+            const std::string pnavn = felles::til_smaa(grunnavn(etikett(*pe, pid, "Glass")));
+            if (pf && !har(pnavn, {"spandrel", "opaque", "solid", "brystning", "tett"}))
+              d.glass.push_back({pid, pf->areal});
+            for (auto& n : netter) d.nett.push_back(std::move(n));
             brukte_paneler.insert(pid);
           }
+        if (const auto r = rammer.find(id); r != rammer.end())
+          for (uint64_t rid : r->second)
+            if (const Entitet* re = fil.hent(rid))
+              for (auto& n : verdensnett(fil, *re, t.skala)) d.nett.push_back(std::move(n));
+      }
     const std::optional<ifcgeom::Hovedflate> h = ifcgeom::samlet_hovedflate(d.nett, 1.0);
     if (h) {
       d.normal = h->normal;
@@ -793,6 +806,33 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     if (utfall.empty()) {
       if (!fundament.count(d.id)) ut.utelatt.push_back({d.navn, d.areal, d.u_verdi});
       continue;
+    }
+
+    // A curtain wall's glass: windows facing where the wall faces; its frames stay wall.
+    if (!d.glass.empty()) {
+      const auto ute_del = std::find_if(utfall.begin(), utfall.end(), [](const Utfall& u) { return u.mot == Mot::ute; });
+      if (ute_del != utfall.end()) {
+        double glass = 0;
+        for (const auto& [pid, areal] : d.glass) {
+          const Entitet* pe = fil.hent(pid);
+          if (!pe || !(areal > 0.05)) continue;
+          glass += areal;
+          modell::Vindu v;
+          v.navn = etikett(*pe, pid, "Glass");
+          v.areal = areal;
+          v.orientering = ute_del->orientering;
+          v.helning = ute_del->helning;
+          v.u_verdi = d.u_verdi ? d.u_verdi : u_verdi(t, pid);
+          if (!v.u_verdi) ut.mangler_u.push_back(v.navn);
+          v.g_verdi = egenskap(t, pid, "SolarHeatGainTransmittance");
+          if (!v.g_verdi) v.g_verdi = egenskap(t, pid, "SolarTransmittance");
+          v.kommentar = fmt::format("glassfelt i {}, importert fra IFC", grunnavn(d.navn));
+          ut.vinduer.push_back(std::move(v));
+        }
+        ute_del->areal = std::max(0.0, ute_del->areal - glass);
+        if (!(ute_del->areal > 0.05)) utfall.erase(ute_del);
+        if (utfall.empty()) continue;
+      }
     }
 
     // 7–8. Mass class and surfaces, one per direction the element faces.

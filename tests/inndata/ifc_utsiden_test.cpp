@@ -309,6 +309,42 @@ TEST(IfcUtsiden, TrappedelerOgManglendeTak) {
             "IFC-modellen har rom, men ingen tak mot det fri: ingen tak-");
 }
 
+TEST(IfcUtsiden, GlassfasadeGirVinduerOgRamme) {
+  // The north side is a curtain wall without a body of its own: two glass panels and a
+  // mullion between them. The glass becomes windows with the curtain wall's U-value, the
+  // mullion stays wall.
+  IfcModell m;
+  const auto et = m.etasje("1. etasje", 0);
+  for (const double retning : {90.0, 180.0, 270.0}) m.vegg("Yttervegg", retning, 10.4, 3, et, 5);
+  m.dekke("Gulv", 0, 0, -0.2, 10, 10, et);
+  m.dekke("Dekke", 0, 0, 3, 10.4, 10.4, et);
+  const auto fasade = m.legg("IFCCURTAINWALL('c',$,'Fasade',$,$," + m.ref(m.plassering(0, 5, 0)) + ",$,$,$)");
+  m.i_etasje(et, {fasade});
+  std::string deler;
+  const auto del = [&](const std::string& typ, const std::string& navn, double x, double bredde) {
+    const auto id = m.legg(typ + "('p',$,'" + navn + "',$,$," + m.ref(m.plassering(x, 5, 0)) + "," +
+                           m.ref(m.boks(bredde, 0.05, 3)) + ",$,$)");
+    deler += (deler.empty() ? "" : ",") + m.ref(id);
+    return id;
+  };
+  const auto glass1 = del("IFCPLATE", "Glass", -2.55, 4.9);
+  del("IFCMEMBER", "Post", 0, 0.2);
+  del("IFCPLATE", "Glass", 2.55, 4.9);
+  m.legg("IFCRELAGGREGATES('ra',$,$,$," + m.ref(fasade) + ",(" + deler + "))");
+  m.egenskaper({fasade}, {{"ThermalTransmittance", "IFCREAL(1.1)"}});
+  const Resultat r = importer(m);
+  ASSERT_EQ(r.bygning.vindu.size(), 2u);
+  EXPECT_EQ(r.bygning.vindu[0].navn, "Glass #" + std::to_string(glass1));
+  for (const auto& v : r.bygning.vindu) {
+    EXPECT_NEAR(v.areal, 4.9 * 3, 1e-6);
+    EXPECT_EQ(v.orientering, 0);
+    EXPECT_EQ(v.u_verdi, 1.1);
+  }
+  const auto* ramme = flate(r.bygning.flate, "Fasade, nord");
+  ASSERT_NE(ramme, nullptr);
+  EXPECT_NEAR(ramme->areal, 0.2 * 3, 1e-3);
+}
+
 TEST(IfcUtsiden, KjellerEtterHvorRommeneStaar) {
   // A storey at -0.6 m whose rooms stand at 0 is no basement; one whose rooms lie at -2.5 m is.
   IfcModell m;
