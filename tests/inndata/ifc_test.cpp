@@ -489,10 +489,13 @@ TEST(Ifc, GlassfasadeAvPaneler) {
     m.legg(fmt::format("IFCRELAGGREGATES('a',$,$,$,#{},({}))", fasade, plater));
     m.egenskaper({vest, fasade}, {ute});
     const Resultat r = importer(m);
-    const auto* f = flate(r.bygning.flate, "Glassfasade, øst");
-    ASSERT_TRUE(f) << som_veggen;
-    EXPECT_NEAR(f->areal, 12, 1e-9);
-    EXPECT_NEAR(f->orientering, 90, 1e-9);
+    // The glass is the curtain wall's windows, facing east; no frame is left as wall.
+    EXPECT_EQ(flate(r.bygning.flate, "Glassfasade, øst"), nullptr);
+    ASSERT_EQ(r.bygning.vindu.size(), 2u) << som_veggen;
+    for (const auto& v : r.bygning.vindu) {
+      EXPECT_NEAR(v.areal, 6, 1e-9);
+      EXPECT_NEAR(v.orientering, 90, 1e-9);
+    }
     EXPECT_EQ(merknad(r, "1 bygningsdeler er utelatt"), "");
   }
 }
