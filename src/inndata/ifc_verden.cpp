@@ -103,7 +103,25 @@ namespace {
 // The side of a plane that a clipping keeps: points with (p − o)·n ≥ 0, in the item's units.
 struct Halvrom {
   Punkt o, n;
+  // A polygonal bound: only points whose projection along the bound's z axis falls inside
+  // the polygon are cut.
+  std::optional<Matrise> ramme;
+  std::vector<std::array<double, 2>> polygon;
 };
+
+bool innenfor(const Halvrom& h, const Punkt& p) {
+  if (!h.ramme || h.polygon.size() < 3) return true;
+  const Matrise& m = *h.ramme;
+  const Punkt d{p[0] - m.t[0], p[1] - m.t[1], p[2] - m.t[2]};
+  const double x = m.r[0] * d[0] + m.r[3] * d[1] + m.r[6] * d[2];
+  const double y = m.r[1] * d[0] + m.r[4] * d[1] + m.r[7] * d[2];
+  bool inne = false;
+  for (std::size_t i = 0, j = h.polygon.size() - 1; i < h.polygon.size(); j = i++) {
+    const auto &a = h.polygon[i], &b = h.polygon[j];
+    if ((a[1] > y) != (b[1] > y) && x < (b[0] - a[0]) * (y - a[1]) / (b[1] - a[1]) + a[0]) inne = !inne;
+  }
+  return inne;
+}
 
 // A half-space solid (plain, bounded by a polygon or a box; the bounds are not applied).
 std::optional<Halvrom> halvrom(const Fil& fil, uint64_t id) {
@@ -121,7 +139,29 @@ std::optional<Halvrom> halvrom(const Fil& fil, uint64_t id) {
   // difference removes, so the side the normal points to is kept.
   const std::string* flagg = e->antall() >= 2 ? e->tekst_eller_enum(1) : nullptr;
   const double fortegn = flagg && *flagg == "F" ? -1 : 1;
-  return Halvrom{m->t, {fortegn * m->r[2], fortegn * m->r[5], fortegn * m->r[8]}};
+  Halvrom h{m->t, {fortegn * m->r[2], fortegn * m->r[5], fortegn * m->r[8]}, std::nullopt, {}};
+  if (e->typ == "IFCPOLYGONALBOUNDEDHALFSPACE" && e->antall() >= 4) {
+    const auto rpos = e->ref(2), kurve = e->ref(3);
+    h.ramme = rpos ? akseplassering(fil, *rpos, 1) : std::nullopt;
+    const Entitet* k = kurve ? fil.hent(*kurve) : nullptr;
+    if (k && k->typ == "IFCPOLYLINE") {
+      if (const step::Liste* l = k->liste(0))
+        for (const auto& a : *l)
+          if (const auto pid = step::ref(a))
+            if (const Entitet* pe = fil.hent(*pid))
+              if (const step::Liste* c = pe->liste(0); c && c->size() >= 2)
+                h.polygon.push_back({step::tall((*c)[0]).value_or(0), step::tall((*c)[1]).value_or(0)});
+    } else if (k && k->typ == "IFCINDEXEDPOLYCURVE") {
+      const auto pl = k->ref(0);
+      const Entitet* pe = pl ? fil.hent(*pl) : nullptr;
+      if (const step::Liste* l = pe ? pe->liste(0) : nullptr)
+        for (const auto& a : *l)
+          if (const step::Liste* c = step::liste(a); c && c->size() >= 2)
+            h.polygon.push_back({step::tall((*c)[0]).value_or(0), step::tall((*c)[1]).value_or(0)});
+    }
+    if (h.polygon.size() < 3) return std::nullopt;  // a bound not read: cut nothing rather than too much
+  }
+  return h;
 }
 
 // Follows a chain of Boolean differences down its first operands, collecting the
@@ -153,6 +193,12 @@ void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
     std::array<double, 3> d{};
     for (int i = 0; i < 3; ++i) d[i] = avstand(nett.punkter[t[i]]);
     if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0) {
+      trekanter.push_back(t);
+      continue;
+    }
+    // Outside a polygonal bound the triangle is kept whole (decided by its centre).
+    const Punkt &a0 = nett.punkter[t[0]], &a1 = nett.punkter[t[1]], &a2 = nett.punkter[t[2]];
+    if (!innenfor(h, {(a0[0] + a1[0] + a2[0]) / 3, (a0[1] + a1[1] + a2[1]) / 3, (a0[2] + a1[2] + a2[2]) / 3})) {
       trekanter.push_back(t);
       continue;
     }

@@ -345,6 +345,38 @@ TEST(IfcUtsiden, GlassfasadeGirVinduerOgRamme) {
   EXPECT_NEAR(ramme->areal, 0.2 * 3, 1e-3);
 }
 
+TEST(IfcUtsiden, HalvromSkjaeresBortFraVeggen) {
+  // A wall 10.4 m long and 5 m high, clipped at 3 m by a half-space (as gable walls are under
+  // their roof planes): 3 m of it counts, on both sides of the flag's sense.
+  for (const bool enig : {true, false}) {
+    IfcModell m;
+    const Hus h = hus(m, 0, "1. etasje", false);
+    m.dekke("Dekke", 0, 0, 3, 10.4, 10.4, h.etasje);
+    const auto profil = m.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$,10.4,0.2)");
+    const auto opp = m.legg("IFCDIRECTION((0.,0.,1.))");
+    const auto solid = m.legg("IFCEXTRUDEDAREASOLID(" + m.ref(profil) + ",$," + m.ref(opp) + ",5.)");
+    const auto akse = m.legg(std::string("IFCDIRECTION((0.,0.,") + (enig ? "-1." : "1.") + "))");
+    const auto plan = m.legg("IFCPLANE(" + m.ref(m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(m.punkt(0, 0, 3)) + "," +
+                                                         m.ref(akse) + ",$)")) + ")");
+    const auto halvrom = m.legg("IFCHALFSPACESOLID(" + m.ref(plan) + "," + (enig ? ".T." : ".F.") + ")");
+    const auto klipp = m.legg("IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.," + m.ref(solid) + "," + m.ref(halvrom) + ")");
+    const auto repr = m.legg("IFCSHAPEREPRESENTATION(" + m.ref(m.kontekst) + ",'Body','Clipping',(" + m.ref(klipp) + "))");
+    const auto form = m.legg("IFCPRODUCTDEFINITIONSHAPE($,$,(" + m.ref(repr) + "))");
+    const double a = M_PI;  // facing south, 6 m out, in front of the house's south wall
+    const auto pl = m.plassering(0, -6, 0, std::cos(-a), std::sin(-a));
+    const auto vegg = m.legg("IFCWALL('w',$,'Gavl',$,$," + m.ref(pl) + "," + m.ref(form) + ",$)");
+    m.i_etasje(h.etasje, {vegg});
+    m.egenskaper({vegg}, {{"IsExternal", "IFCBOOLEAN(.T.)"}});
+    const Resultat r = importer(m);
+    SCOPED_TRACE(enig);
+    const modell::Flate* gavl = nullptr;
+    for (const auto& f : r.bygning.flate)
+      if (f.navn.rfind("Gavl", 0) == 0) gavl = &f;
+    ASSERT_NE(gavl, nullptr);
+    EXPECT_NEAR(gavl->areal, 10.4 * 3, 1e-6);
+  }
+}
+
 TEST(IfcUtsiden, KjellerEtterHvorRommeneStaar) {
   // A storey at -0.6 m whose rooms stand at 0 is no basement; one whose rooms lie at -2.5 m is.
   IfcModell m;
