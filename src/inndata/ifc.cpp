@@ -264,8 +264,9 @@ std::vector<std::string> geometrinotater(const Klimaskjerm& s) {
         s.u_med_overgang.size(), forste_navn(s.u_med_overgang)));
   if (s.uten_vert > 0)
     ut.push_back(fmt::format(
-        "{} vinduer og dører har ingen vertsvegg i modellen; retningen er hentet fra åpningens egen "
-        "geometri eller nærmeste yttervegg. Kontroller dem.",
+        "{} vinduer og dører har ingen vertsvegg i modellen; veggen de sitter i er funnet av "
+        "geometrien, ellers er retningen hentet fra åpningens egen flate eller nærmeste yttervegg. "
+        "Kontroller dem.",
         s.uten_vert));
   return ut;
 }

@@ -901,6 +901,32 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const std::string navn = etikett(e, id, dor ? "Dør" : "Vindu");
     const auto u = u_verdi(t, id);
     const auto innvendig = [&] { ut.utelatt.push_back({navn + " (i innervegg)", areal, u}); };
+    // The middle of the opening's own geometry.
+    std::optional<Punkt> midt_geometri;
+    if (!nett.empty()) {
+      Punkt lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+      for (const auto& n : nett)
+        for (const auto& q : n.punkter)
+          for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], q[i]), hi[i] = std::max(hi[i], q[i]);
+      midt_geometri = Punkt{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    }
+    bool vert_av_geometri = false;
+    if (!vert && midt_geometri && form && std::abs(form->normal[2]) < 0.7) {
+      // Without a fill relation: the wall the opening sits in is the one met within a
+      // wall's thickness across the opening's face.
+      const double l = std::hypot(form->normal[0], form->normal[1]);
+      double best = 0.6;
+      for (const double side : {1.0, -1.0}) {
+        const auto tr = straaler::forste_treff(scene, *midt_geometri,
+                                               {side * form->normal[0] / l, side * form->normal[1] / l, 0}, 0, {});
+        if (tr && tr->t < best && tr->eier < eier_del.size() && eier_del[tr->eier] < deler.size() &&
+            deler[eier_del[tr->eier]].slag == Slag::vegg) {
+          best = tr->t;
+          vert = deler[eier_del[tr->eier]].id;
+        }
+      }
+      if (vert) ++ut.uten_vert, vert_av_geometri = true;
+    }
     const auto p = vert ? del_pos.find(*vert) : del_pos.end();
     const Del* vd = p != del_pos.end() ? &deler[p->second] : nullptr;
     if (vd && vd->ekstern == false && !vd->eier) return innvendig();
@@ -922,15 +948,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     if (!orientering) {
       // No host to follow: the opening's own face, turned to the side the rays leave by,
       // else the nearest wall found facing out.
-      ++ut.uten_vert;
-      Punkt midt{pl ? pl->x : 0, pl ? pl->y : 0, pl ? pl->z : 0};
-      if (!nett.empty()) {
-        Punkt lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-        for (const auto& n : nett)
-          for (const auto& q : n.punkter)
-            for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], q[i]), hi[i] = std::max(hi[i], q[i]);
-        midt = {(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-      }
+      if (!vert_av_geometri) ++ut.uten_vert;
+      const Punkt midt = midt_geometri.value_or(Punkt{pl ? pl->x : 0, pl ? pl->y : 0, pl ? pl->z : 0});
       if (form && std::abs(form->normal[2]) < 0.7) {
         const Punkt n{form->normal[0], form->normal[1], 0};
         const double l = std::hypot(n[0], n[1]);

@@ -192,8 +192,9 @@ TEST(IfcUtsiden, AapningerInnvendigeUtenVertOgAreal) {
     dor_ute |= u.navn == "Innerdør #" + std::to_string(innerdor) + " (i innervegg)";
   EXPECT_TRUE(dor_ute);
   EXPECT_EQ(merknad(r, "1 vinduer og dører har ingen vertsvegg"),
-            "1 vinduer og dører har ingen vertsvegg i modellen; retningen er hentet fra åpningens "
-            "egen geometri eller nærmeste yttervegg. Kontroller dem.");
+            "1 vinduer og dører har ingen vertsvegg i modellen; veggen de sitter i er funnet av "
+            "geometrien, ellers er retningen hentet fra åpningens egen flate eller nærmeste "
+            "yttervegg. Kontroller dem.");
 }
 
 TEST(IfcUtsiden, UVerdiUtenOvergangsmotstander) {
