@@ -29,6 +29,7 @@ struct Rom {
 
 struct Romresultat {
   double bra = 0, volum = 0;
+  std::size_t fra_geometri = 0;  // rooms whose area came from their geometry
   std::vector<Rom> oppvarmet, kjeller;
   double kjeller_areal = 0, kjeller_volum = 0;
   std::vector<std::string> mistenkt, uoppvarmet;
@@ -54,6 +55,24 @@ bool starter_med(std::string_view s, std::string_view p) {
 std::string rom_m2(const Rom& r) { return fmt::format("{} {} m²", r.navn, felles::fast(r.areal, 1)); }
 std::string rom_tall(const Rom& r) { return fmt::format("{} {}", r.navn, felles::fast(r.areal, 1)); }
 
+// The horizontal faces of a room's body, one side: its floor area.
+double gulvareal(const std::vector<ifcgeom::Nett>& netter) {
+  double sum = 0;
+  for (const auto& n : netter)
+    for (const auto& tr : n.trekanter) {
+      if (tr[0] >= n.punkter.size() || tr[1] >= n.punkter.size() || tr[2] >= n.punkter.size()) continue;
+      const auto& a = n.punkter[tr[0]];
+      const auto& b = n.punkter[tr[1]];
+      const auto& c = n.punkter[tr[2]];
+      const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+      const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+      const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+      const double l = std::sqrt(cx * cx + cy * cy + cz * cz);
+      if (l > 1e-12 && std::abs(cz) > 0.9 * l) sum += 0.5 * l;
+    }
+  return sum / 2;
+}
+
 Romresultat les_rom(const Fil& fil, const Tabeller& t, const Importvalg& valg) {
   Romresultat ut;
   std::vector<std::string> monstre;
@@ -64,7 +83,24 @@ Romresultat les_rom(const Fil& fil, const Tabeller& t, const Importvalg& valg) {
     const auto mit = t.mengder.find(id);
     const Mengdemap& m = mit != t.mengder.end() ? mit->second : ingen;
     r.areal = arealmengde(m);
+    bool fra_geometri = false;
+    if (!(r.areal > 0)) {
+      // No area quantity: the floor of the room's own geometry.
+      r.areal = gulvareal(verdensnett(fil, *e, t.skala));
+      fra_geometri = r.areal > 0;
+    }
     const double volum = mengde(m, "NetVolume").value_or(mengde(m, "GrossVolume").value_or(0));
+    // Areas and volumes no room can have: only a unit read wrong explains them.
+    if (r.areal > 100000 || volum > 1000000) {
+      std::string kilde = "romgeometrien";
+      for (const auto& [n, v] : m)
+        if (!fra_geometri && v == (r.areal > 100000 ? r.areal : volum)) kilde = fmt::format("mengden «{}»", n);
+      throw felles::Feil(fmt::format(
+          "Rommet «{}» får {} {} etter {} i IFC-filen. Det kan bare forklares med feil enhet; "
+          "kontroller enhetene i IFC-eksporten.",
+          r.navn, felles::fast(r.areal > 100000 ? r.areal : volum, 0), r.areal > 100000 ? "m²" : "m³", kilde));
+    }
+    if (fra_geometri) ++ut.fra_geometri;
     if (starter_med(r.navn, "BYA") || starter_med(r.navn, "BTA") || !(r.areal > 0)) continue;
     const auto et = t.del_etasje.find(id);
     if (et != t.del_etasje.end() && t.etasjer[et->second].kjeller) {
@@ -103,6 +139,10 @@ std::vector<std::string> romnotater(Romresultat r) {
         "Oppvarmet BRA er satt til {} m², summen av rommene i etasjene over terreng. Rom [m²]: {}.",
         felles::fast(r.bra, 1), fmt::join(deler, ", ")));
   }
+  if (r.fra_geometri > 0 && !r.oppvarmet.empty())
+    ut.push_back(fmt::format("{} rom mangler arealmengder i IFC-filen; arealet deres er regnet av "
+                             "romgeometrien (gulvflaten). Kontroller oppvarmet BRA.",
+                             r.fra_geometri));
   if (!r.mistenkt.empty())
     ut.push_back(fmt::format(
         "Disse rommene er regnet som oppvarmet, men navnet tyder på at de ikke er det: {}. Trekk "
@@ -174,6 +214,63 @@ Kjeller kjeller(const Fil& fil, const Tabeller& t, const Romresultat& rom) {
   return k;
 }
 
+// The first names of a list of labels, for a note.
+std::string forste_navn(const std::vector<std::string>& etiketter) {
+  std::vector<std::string> navn;
+  for (const auto& e : etiketter) {
+    std::string n = grunnavn(e);
+    if (std::find(navn.begin(), navn.end(), n) == navn.end()) navn.push_back(std::move(n));
+  }
+  const std::size_t vis = std::min<std::size_t>(navn.size(), 5);
+  return fmt::format("{}{}", fmt::join(navn.begin(), navn.begin() + static_cast<std::ptrdiff_t>(vis), ", "),
+                     navn.size() > vis ? " …" : "");
+}
+
+// What the geometry decided that the user should check.
+std::vector<std::string> geometrinotater(const Klimaskjerm& s) {
+  std::vector<std::string> ut;
+  if (s.avgjort_av_straaler > 0)
+    ut.push_back(fmt::format(
+        "Hva som vender mot det fri, er avgjort av geometrien for {} bygningsdeler: fra flatene "
+        "sendes stråler langs flatenormalen, og den delen der strålene går ut av bygningen uten å "
+        "treffe andre bygningsdeler, er regnet som klimaskjerm. Slik skilles yttervegger fra "
+        "innervegger, veggenes utside fra innsiden, tak og gulv på grunn fra etasjeskillere, og "
+        "dører og vinduer i innervegger holdes utenfor. Kontroller arealene mot tegningen.",
+        s.avgjort_av_straaler));
+  if (!s.mot_isexternal.empty())
+    ut.push_back(fmt::format(
+        "{} vegger har en IsExternal i modellen som geometrien motsier (ofte satt per veggtype), og "
+        "geometrien er fulgt: {}.",
+        s.mot_isexternal.size(), forste_navn(s.mot_isexternal)));
+  if (!s.delvis.empty())
+    ut.push_back(fmt::format(
+        "{} bygningsdeler ligger bare delvis mot det fri, og bare den delen er tatt med: {}.",
+        s.delvis.size(), forste_navn(s.delvis)));
+  if (!s.fundamenter.empty())
+    ut.push_back(fmt::format(
+        "{} dekker ligger under gulvet på grunn og er regnet som fundamenter, ikke som klimaskjerm: {}.",
+        s.fundamenter.size(), forste_navn(s.fundamenter)));
+  if (!s.utvendige.empty())
+    ut.push_back(fmt::format(
+        "{} dekker har fri luft både over og under (terrasser, balkonger, baldakiner) og ligger "
+        "utenfor klimaskjermen: {}.",
+        s.utvendige.size(), forste_navn(s.utvendige)));
+  if (!s.u_med_overgang.empty())
+    ut.push_back(fmt::format(
+        "{} bygningsdeler har en U-verdi i IFC-filen som er høyere enn det en konstruksjon med "
+        "overgangsmotstander kan ha (1/(Rsi + Rse)); overgangsmotstandene etter NS-EN ISO 6946 er "
+        "lagt til (vegg 0,13 + 0,04, tak 0,10 + 0,04, gulv 0,17 + 0,04 m²K/W): {}. Kontroller "
+        "U-verdiene.",
+        s.u_med_overgang.size(), forste_navn(s.u_med_overgang)));
+  if (s.uten_vert > 0)
+    ut.push_back(fmt::format(
+        "{} vinduer og dører har ingen vertsvegg i modellen; veggen de sitter i er funnet av "
+        "geometrien, ellers er retningen hentet fra åpningens egen flate eller nærmeste yttervegg. "
+        "Kontroller dem.",
+        s.uten_vert));
+  return ut;
+}
+
 bool har_bygningsdeler(const Fil& fil) {
   // The IFC4 standard and elemented cases are walls, slabs, windows and doors too.
   for (const char* typ : {"IFCWALL", "IFCWALLSTANDARDCASE", "IFCCURTAINWALL", "IFCSLAB", "IFCROOF",
@@ -213,16 +310,37 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
   Klimaskjerm skjerm = les_klimaskjerm(fil, t, kj.info);
   double bra = rom.bra;
   std::string reserve_notat;
+  if (bra > 0 && skjerm.etasjegulv > 10 * bra) {
+    // Rooms covering less than a tenth of the floors are not the building's rooms.
+    reserve_notat = fmt::format(
+        "Rommene i modellen dekker bare {} m², under en tidel av gulvdekkene i etasjene over "
+        "terreng ({} m²); oppvarmet BRA er satt til gulvdekkenes areal. Kontroller verdien.",
+        felles::fast(bra, 1), felles::fast(skjerm.etasjegulv, 0));
+    bra = skjerm.etasjegulv;
+  }
   if (!(bra > 0)) {
+    // Without rooms: the floor slabs of every storey above ground, intermediate floors
+    // included; else the floor surfaces of the envelope.
     double gulv = 0;
     for (const auto& f : skjerm.hoved)
       if (f.type == modell::FlateType::gulv) gulv += f.areal;
-    bra = gulv;
-    reserve_notat = gulv > 0 ? fmt::format("IFC-modellen mangler romarealer; oppvarmet BRA er "
-                                           "anslått til {} m² av gulvflatene. Kontroller verdien.",
-                                           felles::fast(gulv, 0))
-                             : "IFC-modellen har verken romarealer eller gulvflater; fyll inn "
-                               "oppvarmet_bra.";
+    if (skjerm.etasjegulv > 0) {
+      bra = skjerm.etasjegulv;
+      reserve_notat = fmt::format(
+          "IFC-modellen mangler romarealer; oppvarmet BRA er anslått til {} m² av gulvflatene: "
+          "summen av gulvdekkene i {} etasjer over terreng, mellomdekker medregnet og dekker som "
+          "ligger oppå et annet dekke telt én gang. Kontroller verdien.",
+          felles::fast(bra, 0), skjerm.etasjer_med_gulv);
+    } else {
+      // A floor below a square metre is a sliver of geometry, not a building's floor.
+      if (gulv < 1) gulv = 0;
+      bra = gulv;
+      reserve_notat = gulv > 0 ? fmt::format("IFC-modellen mangler romarealer; oppvarmet BRA er "
+                                             "anslått til {} m² av gulvflatene. Kontroller verdien.",
+                                             felles::fast(gulv, 0))
+                               : "IFC-modellen har verken romarealer eller gulvflater; fyll inn "
+                                 "oppvarmet_bra.";
+    }
   }
 
   // 7. Building data, name, address, author, protection, basement zone, position.
@@ -289,6 +407,24 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
         "én gang. Det skjer når eksporten legger de samme delene i flere etasjer.",
         skjerm.duplikater));
   if (auto n = mangler_u_merknad(skjerm.mangler_u); !n.empty()) m.push_back(std::move(n));
+  for (auto& n : geometrinotater(skjerm)) m.push_back(std::move(n));
+  // A building with rooms needs a roof and a floor; say so when the model has none.
+  if (rom.bra > 0) {
+    const auto har = [&](modell::FlateType type) {
+      return std::any_of(b.flate.begin(), b.flate.end(), [&](const modell::Flate& f) { return f.type == type; }) ||
+             std::any_of(b.sone.begin(), b.sone.end(), [&](const modell::Sone& s) {
+               return std::any_of(s.flate.begin(), s.flate.end(), [&](const modell::Flate& f) { return f.type == type; });
+             });
+    };
+    if (!har(modell::FlateType::tak))
+      m.push_back("IFC-modellen har rom, men ingen tak mot det fri: ingen tak- eller dekkeelementer "
+                  "ligger over rommene (himlinger teller ikke). Klimaskjermen mangler taket; legg det "
+                  "inn i modellen, eller legg til en [[flate]] med type = \"tak\" i tilleggsfilen.");
+    if (!har(modell::FlateType::gulv))
+      m.push_back("IFC-modellen har rom, men ingen gulv mot grunnen eller det fri: ingen dekker "
+                  "ligger under rommene i nederste etasje. Klimaskjermen mangler gulvet; legg det "
+                  "inn i modellen, eller legg til en [[flate]] med type = \"gulv\" i tilleggsfilen.");
+  }
   m.push_back(
       "Arealene er regnet av geometrien: trekantene er gruppert etter retning, og den største "
       "gruppen er delens hovedflate. Himmelretningene følger flatenormalen. Kontroller begge mot "
@@ -309,6 +445,11 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
         "Bygningen er merket som vernet i modellen. Vernede bygninger etter kulturminneloven og "
         "plan- og bygningsloven er unntatt plikten til å ha energiattest, men beregningen kan "
         "fortsatt brukes til å vurdere tiltak.");
+  for (const auto& et : t.etasjer)
+    if (et.kjeller)
+      m.push_back(fmt::format("Etasjen «{}» er regnet som kjeller: {}.", et.navn, et.kjellergrunn));
+    else if (!et.kjellergrunn.empty())
+      m.push_back(et.kjellergrunn);
   for (auto& n : kjellernotater) m.push_back(std::move(n));
   m.push_back(posisjonsnotat);
   return res;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -12,10 +13,12 @@
 #include "felles/tekst.hpp"
 #include "inndata/ifc_intern.hpp"
 #include "inndata/ifcgeom.hpp"
+#include "inndata/straaler.hpp"
 
 namespace lumo::inndata::ifc {
 
 using modell::FlateType;
+using Punkt = std::array<double, 3>;
 using modell::Mot;
 using step::Entitet;
 using step::Fil;
@@ -90,6 +93,12 @@ struct Del {
   double hoyde = 0;
   std::optional<bool> ekstern;
   std::string forhaandstype;  // a slab's PredefinedType (ROOF, BASESLAB, FLOOR, …)
+  bool i_tak = false;         // a part of an IfcRoof
+  std::vector<ifcgeom::Nett> nett;  // in the building's frame, m; moved into the scene
+  std::optional<uint32_t> eier;     // owner number in the scene
+  std::vector<straaler::Retningsgruppe> grupper;
+  double storst = 0;                // area of the largest direction group (m², one side)
+  std::vector<std::pair<uint64_t, double>> glass;  // a curtain wall's glazed panels and areas
 };
 
 Slag slag_av(std::string_view typ) {
@@ -334,6 +343,68 @@ std::string mangler_u_merknad(const std::vector<std::string>& etiketter) {
       etiketter.size(), fmt::join(deler, ", "));
 }
 
+std::optional<double> med_overgangsmotstand(FlateType type, double u) {
+  // Rsi + Rse after NS-EN ISO 6946: horizontal heat flow, upward, downward.
+  const double r = type == FlateType::vegg ? 0.13 + 0.04 : type == FlateType::tak ? 0.10 + 0.04 : 0.17 + 0.04;
+  if (!(u > 1 / r)) return std::nullopt;
+  return 1 / (1 / u + r);
+}
+
+namespace {
+
+double azimut(const Punkt& n, double nord_vinkel) {
+  // IFC's TrueNorth is the direction of geographic north in the model's axes, so the
+  // compass azimuth is the model azimuth minus north's model azimuth.
+  double o = std::fmod(std::atan2(n[0], n[1]) * 180 / M_PI - nord_vinkel, 360.0);
+  if (o < 0) o += 360;
+  if (o >= 360) o -= 360;
+  if (std::isnan(o) || o == 0) o = 0;  // never "-0"
+  return o;
+}
+
+double tilt(const Punkt& n) { return std::acos(std::clamp(n[2], -1.0, 1.0)) * 180 / M_PI; }
+
+// One surface an element gives: its part facing one way.
+struct Utfall {
+  FlateType type;
+  Mot mot;
+  double areal;
+  double orientering;
+  double helning;
+};
+
+// Shares of a group's samples that leave only along +normal (bit 0) or only along
+// −normal (bit 1), split by whether the point lies below `bakke`.
+struct Andeler {
+  double pluss = 0, minus = 0, pluss_under = 0, minus_under = 0;
+};
+
+Andeler andeler(const straaler::Retningsgruppe& g, double bakke) {
+  Andeler a;
+  if (g.prover == 0) return a;
+  const double n = static_cast<double>(g.prover);
+  for (std::size_t i = 0; i < g.ut.size(); ++i) {
+    const bool under = g.punkter[i][2] < bakke;
+    if (g.ut[i] == 1) (under ? a.pluss_under : a.pluss) += 1 / n;
+    if (g.ut[i] == 2) (under ? a.minus_under : a.minus) += 1 / n;
+  }
+  return a;
+}
+
+// A share of a face that most rays leave counts whole; a small one not at all.
+double avrund(double andel) { return andel >= 0.9 ? 1 : andel < 0.1 ? 0 : andel; }
+
+}  // namespace
+
+// A direction group's area, with the element's main face as the measure: layers lying
+// over each other count once (the main face is then below the largest group's area).
+double gruppeareal(const Del& d, const straaler::Retningsgruppe& g) {
+  if (!(d.storst > 0)) return 0;
+  // The groups are summed in single precision: within that, the main face is exact.
+  const double maal = d.areal <= d.storst * 1.0001 ? d.areal : d.storst;
+  return g.areal / d.storst * maal;
+}
+
 Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo& k) {
   Klimaskjerm ut;
 
@@ -349,67 +420,64 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   deler.reserve(kilder.size());
   std::unordered_map<uint64_t, std::size_t> del_pos;
   std::unordered_set<uint64_t> med_hovedflate;
-  const auto grenser = grenser_ut(fil);
   // Panels of elements without a body of their own: a curtain wall (as Revit writes it) is
   // only its plates and members, and its glass is what the envelope needs.
-  std::unordered_map<uint64_t, std::vector<uint64_t>> paneler;
+  std::unordered_map<uint64_t, std::vector<uint64_t>> paneler, rammer;
+  std::unordered_set<uint64_t> brukte_paneler, tak_deler, trappedeler;
   for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
     const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
     const Entitet* he = hel ? fil.hent(*hel) : nullptr;
-    const step::Liste* l = he && slag_av(he->typ) == Slag::vegg &&
-                                   std::find(std::begin(elementtyper), std::end(elementtyper), he->typ) !=
-                                       std::end(elementtyper)
-                               ? rel->liste(5)
-                               : nullptr;
+    const step::Liste* l = he ? rel->liste(5) : nullptr;
     if (!l) continue;
+    const bool vegg = slag_av(he->typ) == Slag::vegg &&
+                      std::find(std::begin(elementtyper), std::end(elementtyper), he->typ) !=
+                          std::end(elementtyper);
     for (const auto& d : *l)
-      if (const auto did = step::ref(d); did && fil.er(*did, "IFCPLATE")) paneler[*hel].push_back(*did);
-  }
-  // The panels' meshes moved into the element's own axes (placements turn about z only).
-  const auto panelnett = [&](const std::vector<uint64_t>& ids, const std::optional<Plassering>& hel) {
-    std::vector<ifcgeom::Nett> ut;
-    const Plassering h = hel.value_or(Plassering{});
-    for (uint64_t pid : ids) {
-      const Entitet* pe = fil.hent(pid);
-      if (!pe || pe->antall() < 7 || !pe->ref(6)) continue;
-      std::optional<Plassering> pp;
-      if (const auto r = pe->ref(5)) pp = global_plassering(fil, *r, t.skala);
-      const Plassering p = pp.value_or(Plassering{});
-      for (auto& nett : ifcgeom::netter_for_produkt(fil, *pe->ref(6))) {
-        for (auto& q : nett.punkter) {
-          const double gx = p.c * q[0] - p.s * q[1] + (p.x - h.x) / t.skala;
-          const double gy = p.s * q[0] + p.c * q[1] + (p.y - h.y) / t.skala;
-          q = {h.c * gx + h.s * gy, -h.s * gx + h.c * gy, q[2] + (p.z - h.z) / t.skala};
-        }
-        ut.push_back(std::move(nett));
+      if (const auto did = step::ref(d)) {
+        if (vegg && fil.er(*did, "IFCPLATE")) paneler[*hel].push_back(*did);
+        if (vegg && fil.er(*did, "IFCMEMBER")) rammer[*hel].push_back(*did);
+        if (he->typ == "IFCROOF") tak_deler.insert(*did);
+        // The landings and flights of a stair or ramp are never envelope.
+        if (he->typ == "IFCSTAIR" || he->typ == "IFCRAMP" || he->typ == "IFCSTAIRFLIGHT") trappedeler.insert(*did);
       }
-    }
-    return ut;
-  };
+  }
   for (const auto& [id, e] : kilder) {
     Del d;
     d.id = id;
     d.typ = e->typ;
     d.slag = slag_av(e->typ);
+    d.i_tak = tak_deler.count(id) > 0;
     if (const auto it = t.del_etasje.find(id); it != t.del_etasje.end()) d.etasje = it->second;
     if (e->antall() >= 6)
       if (const auto p = e->ref(5)) d.plassering = global_plassering(fil, *p, t.skala);
-    std::optional<ifcgeom::Hovedflate> h;
-    if (e->antall() >= 7)
-      if (const auto r = e->ref(6)) h = ifcgeom::samlet_hovedflate(ifcgeom::netter_for_produkt(fil, *r), t.skala);
-    if (!h)
-      if (const auto pn = paneler.find(id); pn != paneler.end())
-        h = ifcgeom::samlet_hovedflate(panelnett(pn->second, d.plassering), t.skala);
+    d.nett = verdensnett(fil, *e, t.skala);
+    if (d.nett.empty())
+      if (const auto pn = paneler.find(id); pn != paneler.end()) {
+        // A curtain wall of panels and frames: the glazed panels become its windows.
+        for (uint64_t pid : pn->second)
+          if (const Entitet* pe = fil.hent(pid)) {
+            auto netter = verdensnett(fil, *pe, t.skala);
+            const auto pf = ifcgeom::samlet_hovedflate(netter, 1.0);
+            const std::string pnavn = felles::til_smaa(grunnavn(etikett(*pe, pid, "Glass")));
+            if (pf && !har(pnavn, {"spandrel", "opaque", "solid", "brystning", "tett"}))
+              d.glass.push_back({pid, pf->areal});
+            for (auto& n : netter) d.nett.push_back(std::move(n));
+            brukte_paneler.insert(pid);
+          }
+        if (const auto r = rammer.find(id); r != rammer.end())
+          for (uint64_t rid : r->second)
+            if (const Entitet* re = fil.hent(rid))
+              for (auto& n : verdensnett(fil, *re, t.skala)) d.nett.push_back(std::move(n));
+      }
+    const std::optional<ifcgeom::Hovedflate> h = ifcgeom::samlet_hovedflate(d.nett, 1.0);
     if (h) {
       d.normal = h->normal;
       d.areal = h->areal;
       med_hovedflate.insert(id);
     }
-    d.hoyde = (d.plassering ? d.plassering->z : 0) + (h ? h->z_snitt : 0);
+    d.hoyde = h ? h->z_snitt : d.plassering ? d.plassering->z : 0;
     d.navn = etikett(*e, id, d.slag == Slag::tak ? "Tak" : d.slag == Slag::dekke ? "Dekke" : "Vegg");
     d.ekstern = ekstern(t, id);
-    if (!d.ekstern)
-      if (const auto g = grenser.find(id); g != grenser.end()) d.ekstern = g->second;
     d.u_verdi = u_verdi(t, id);
     if (d.slag == Slag::dekke)
       if (const std::string* p = e->antall() >= 9 ? e->tekst_eller_enum(8) : nullptr)
@@ -417,6 +485,11 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     del_pos[id] = deler.size();
     deler.push_back(std::move(d));
   }
+  // Space boundaries tell inside from outside only where the geometry cannot.
+  const auto grenser = grenser_ut(fil);
+  for (auto& d : deler)
+    if (!d.ekstern && d.nett.empty())
+      if (const auto g = grenser.find(d.id); g != grenser.end()) d.ekstern = g->second;
 
   // An element made of other elements (Revit's IfcRoof of slabs) is carried by its parts;
   // read as well, its own body would count the same roof twice.
@@ -461,6 +534,44 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     ut.duplikater = duplikat_av.size();
   }
 
+  // The scene the rays run in: the envelope candidates (each once) and the elements that
+  // cover them: coverings and plates not already read as a curtain wall's panels.
+  straaler::Scene scene;
+  std::vector<std::size_t> eier_del;  // owner → position in deler (or npos for the others)
+  {
+    std::vector<straaler::Trekant> trekanter;
+    const auto legg_til = [&](const std::vector<ifcgeom::Nett>& netter, uint32_t eier) {
+      for (const auto& n : netter)
+        for (const auto& tr : n.trekanter)
+          if (tr[0] < n.punkter.size() && tr[1] < n.punkter.size() && tr[2] < n.punkter.size())
+            trekanter.push_back({n.punkter[tr[0]], n.punkter[tr[1]], n.punkter[tr[2]], eier});
+    };
+    for (std::size_t i = 0; i < deler.size(); ++i) {
+      Del& d = deler[i];
+      if (d.nett.empty() || helheter.count(d.id) || duplikat_av.count(d.id)) continue;
+      d.eier = static_cast<uint32_t>(eier_del.size());
+      eier_del.push_back(i);
+      legg_til(d.nett, *d.eier);
+    }
+    for (const char* typ : {"IFCCOVERING", "IFCPLATE"})
+      for (const auto& [id, e] : fil.av_type(typ)) {
+        if (brukte_paneler.count(id)) continue;
+        const auto netter = verdensnett(fil, *e, t.skala);
+        if (netter.empty()) continue;
+        legg_til(netter, static_cast<uint32_t>(eier_del.size()));
+        eier_del.push_back(std::numeric_limits<std::size_t>::max());
+      }
+    scene = straaler::bygg(trekanter);
+  }
+  for (auto& d : deler) {
+    std::vector<ifcgeom::Nett>().swap(d.nett);
+    if (!d.eier) continue;
+    d.grupper = straaler::eksponering(scene, *d.eier, d.slag == Slag::vegg ? 0.3 : 0.1);
+    double storst = 0;
+    for (const auto& g : d.grupper) storst = std::max(storst, g.areal);
+    d.storst = storst;
+  }
+
   // 4. Reference values.
   double cx = 0, cy = 0;
   {
@@ -475,7 +586,16 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   }
   double laveste = std::numeric_limits<double>::infinity();
   for (const auto& d : deler)
-    if (d.slag != Slag::vegg) laveste = std::min(laveste, d.hoyde);
+    if (d.slag != Slag::vegg && !helheter.count(d.id) && !har(felles::til_smaa(d.navn), {"footing"}))
+      laveste = std::min(laveste, d.hoyde);
+  // Ground level for the walls' exposed parts: the floor of the lowest storey above ground
+  // that has rooms (a foundation storey without rooms lies under it), else of the first.
+  std::optional<std::size_t> bunn;
+  for (const auto& [id, e] : fil.av_type("IFCSPACE"))
+    if (const auto et = t.del_etasje.find(id); et != t.del_etasje.end() && !t.etasjer[et->second].kjeller)
+      bunn = bunn ? std::min(*bunn, et->second) : et->second;  // storeys are sorted by height
+  if (!bunn) bunn = k.forste_over;
+  const double bakke = (bunn ? t.etasjer[*bunn].hoyde : std::isfinite(laveste) ? std::min(0.0, laveste) : 0.0) - 0.3;
 
   const auto mat = materialer(fil);
   std::unordered_map<uint64_t, std::optional<modell::Masseklasse>> masse_cache;
@@ -489,18 +609,55 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     return masse_cache[it->second] = masseklasse(navn);
   };
 
+  // Slabs towards the ground that lie under another such slab are its foundation (strip
+  // and pad footings, a slab under the floor), not a second floor.
+  const auto er_takdel = [](const Del& d) {
+    const std::string navn = felles::til_smaa(grunnavn(d.navn));
+    return d.slag == Slag::tak || d.i_tak || d.forhaandstype == "ROOF" || har(navn, {"tak", "roof", "loft"});
+  };
+  const auto ned_andel = [&](const Del& d) {
+    double a = 0;
+    for (const auto& g : d.grupper)
+      if (std::abs(g.normal[2]) >= 0.2) a = std::max(a, andeler(g, -1e300).minus);
+    return a;
+  };
+  std::unordered_set<uint64_t> fundament;
+  {
+    std::unordered_set<uint32_t> mot_grunn;
+    for (const auto& d : deler)
+      if (d.eier && d.slag == Slag::dekke && !er_takdel(d) && ned_andel(d) >= 0.5) mot_grunn.insert(*d.eier);
+    for (const auto& d : deler) {
+      if (!d.eier || !mot_grunn.count(*d.eier)) continue;
+      std::size_t under = 0, n = 0;
+      for (const auto& g : d.grupper) {
+        if (std::abs(g.normal[2]) < 0.2) continue;
+        for (std::size_t i = 0; i < g.punkter.size(); ++i) {
+          if (g.ut[i] != 2) continue;
+          ++n;
+          const auto tr = straaler::forste_treff(scene, g.punkter[i], {0, 0, 1}, 0.01, {*d.eier});
+          if (tr && tr->eier != *d.eier && mot_grunn.count(tr->eier) && tr->t < 3) ++under;
+        }
+      }
+      if (n > 0 && 2 * under > n) fundament.insert(d.id);
+    }
+    for (const auto& d : deler)
+      if (d.slag == Slag::dekke && har(felles::til_smaa(grunnavn(d.navn)), {"footing"})) fundament.insert(d.id);
+  }
+
   std::unordered_map<uint64_t, double> vegg_orientering;
-  std::unordered_map<uint64_t, std::size_t> flate_av;  // element → index in ut.hoved
+  std::unordered_map<uint64_t, std::optional<double>> vegg_ute;  // wall → outward azimuth when exposed
+  // Element → (in the basement list, index) of the surface its openings are cut from.
+  std::unordered_map<uint64_t, std::pair<bool, std::size_t>> flate_av;
+  std::unordered_map<uint64_t, double> aapningsareal;  // host → area of its envelope openings
+  std::unordered_map<uint64_t, std::pair<double, double>> tak_retning;  // roof element → (azimuth, tilt)
   const std::optional<double> forste_hoyde =
       k.forste_over ? std::optional<double>(t.etasjer[*k.forste_over].hoyde) : std::nullopt;
 
   for (const Del& d : deler) {
-    // 5. Orientation and tilt.
+    // 5. Orientation and tilt of the main face (the normal is in the building's frame).
     double helning = d.slag == Slag::vegg ? 90 : 0, orientering = 0;
     if (d.normal) {
-      double nx = (*d.normal)[0], ny = (*d.normal)[1], nz = (*d.normal)[2];
-      const double c = d.plassering ? d.plassering->c : 1, s = d.plassering ? d.plassering->s : 0;
-      double hx = c * nx - s * ny, hy = s * nx + c * ny;
+      double hx = (*d.normal)[0], hy = (*d.normal)[1], nz = (*d.normal)[2];
       const double h = std::hypot(hx, hy);
       const bool vertikal = d.slag == Slag::vegg ? h > 0.2 : (h > 0.2 && std::abs(nz) <= 0.1);
       if (vertikal && d.plassering) {
@@ -508,13 +665,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       } else if (nz < 0) {
         hx = -hx, hy = -hy, nz = -nz;
       }
-      helning = std::acos(std::clamp(nz, -1.0, 1.0)) * 180 / M_PI;
-      // IFC's TrueNorth is the direction of geographic north in the model's axes, so the
-      // compass azimuth is the model azimuth minus north's model azimuth.
-      orientering = std::fmod(std::atan2(hx, hy) * 180 / M_PI - t.nord_vinkel, 360.0);
-      if (orientering < 0) orientering += 360;
-      if (orientering >= 360) orientering -= 360;
-      if (std::isnan(orientering) || orientering == 0) orientering = 0;  // never "-0"
+      helning = tilt({hx, hy, nz});
+      orientering = azimut({hx, hy, nz}, t.nord_vinkel);
     }
     if (d.slag == Slag::vegg) vegg_orientering[d.id] = orientering;
     if (helheter.count(d.id)) continue;
@@ -523,81 +675,222 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       continue;
     }
     if (duplikat_av.count(d.id)) continue;
-
-    // 6. Classification.
-    const std::string navn = felles::til_smaa(grunnavn(d.navn));
-    const bool i_kjeller = k.kjeller_etasje && d.etasje == k.kjeller_etasje;
-    std::optional<std::pair<FlateType, Mot>> klasse;
-    std::optional<std::string> sone;
-    if (d.slag == Slag::vegg) {
-      if (d.ekstern == true) klasse = {{FlateType::vegg, Mot::ute}};
-      else if (har(navn, {"kjellermur", "grunnmur", "ringmur", "såle", "sale", "fundament"}))
-        klasse = {{FlateType::vegg, Mot::grunn}};
-      else if (!d.ekstern && helning > 60) klasse = {{FlateType::vegg, Mot::ute}};
-    } else if (d.slag == Slag::tak || d.forhaandstype == "ROOF" ||
-               har(navn, {"tak", "roof", "loft"})) {
-      // A slab typed ROOF is a roof whatever the model's language calls it.
-      klasse = {{FlateType::tak, har(navn, {"loft"}) ? Mot::uoppvarmet : Mot::ute}};
-    } else {
-      if (d.ekstern == true) klasse = {{FlateType::gulv, Mot::ute}};
-      else if (std::abs(d.hoyde - laveste) < 0.5 || d.forhaandstype == "BASESLAB")
-        klasse = {{FlateType::gulv, Mot::grunn}};
-      else if (har(navn, {"kjellergulv", "on grade", "på grunn", "paa grunn", "såle", "sale"}))
-        klasse = {{FlateType::gulv, Mot::grunn}};
-      else if (k.kjeller_etasje) {
-        if (forste_hoyde && std::abs(d.hoyde - *forste_hoyde) < 0.6)
-          klasse = {{FlateType::gulv, Mot::uoppvarmet}};
-        else if (d.etasje && d.etasje == k.forste_over)
-          klasse = {{FlateType::gulv, Mot::uoppvarmet}};
-      }
-      if (klasse && !i_kjeller && k.kjeller_etasje && forste_hoyde &&
-          std::abs(d.hoyde - *forste_hoyde) < 0.6 && klasse->second != Mot::grunn) {
-        klasse->second = Mot::uoppvarmet;
-        sone = k.sonenavn;
-      }
-    }
-    if (!klasse) {
+    if (trappedeler.count(d.id)) {
       ut.utelatt.push_back({d.navn, d.areal, d.u_verdi});
       continue;
     }
 
-    // 7–8. Mass class and surface.
-    modell::Flate f;
-    f.navn = d.navn;
-    f.type = klasse->first;
-    f.areal = d.areal;
-    f.orientering = f.type == FlateType::vegg ? orientering : 0;
-    f.helning = helning;
-    f.u_verdi = d.u_verdi;
-    f.mot = klasse->second;
-    f.masseplassering = modell::Masseplassering::fordelt;
-    f.masseklasse = masse_for(d.id);
-    f.sone = sone;
-    f.kommentar = d.etasje ? fmt::format("{}, importert fra IFC", t.etasjer[*d.etasje].navn)
-                           : std::string("importert fra IFC");
-    if (f.mot == Mot::grunn && i_kjeller) {
-      f.over_terreng = k.fK;
-      f.dybde = k.hB - k.fK;
-    }
-    if (!d.u_verdi) ut.mangler_u.push_back(d.navn);
-    if (i_kjeller) {
-      ut.kjeller.push_back(std::move(f));
+    // 6. Classification: by the rays where the element has geometry in the scene.
+    const std::string navn = felles::til_smaa(grunnavn(d.navn));
+    const bool i_kjeller = k.kjeller_etasje && d.etasje == k.kjeller_etasje;
+    std::vector<Utfall> utfall;
+    std::optional<std::string> sone;
+    // The rays say something only where they meet other elements: an element with open
+    // air on both sides everywhere (alone in the model, or free-standing) keeps the rules
+    // for elements without geometry.
+    bool straaler_ = false;
+    for (const auto& g : d.grupper)
+      if ((d.slag == Slag::vegg) == (std::abs(g.normal[2]) < 0.7) && g.begge < 0.9) straaler_ = true;
+    bool grunnmur = false;
+    if (d.slag == Slag::vegg) {
+      grunnmur = har(navn, {"kjellermur", "grunnmur", "ringmur", "såle", "sale", "fundament"});
+      if (straaler_) {
+        // The rays decide; IsExternal (often set per type) only where there is no geometry.
+        double eksponert = 0;
+        for (const auto& g : d.grupper) {
+          if (std::abs(g.normal[2]) >= 0.7) continue;
+          const Andeler a = andeler(g, bakke);
+          const bool pluss = a.pluss + a.pluss_under >= a.minus + a.minus_under;
+          double over = pluss ? a.pluss : a.minus, under = pluss ? a.pluss_under : a.minus_under;
+          const double sum = avrund(over + under);
+          if (sum <= 0) continue;
+          const double faktor = sum / (over + under);
+          if (grunnmur) under += over, over = 0;
+          const Punkt n = pluss ? g.normal : Punkt{-g.normal[0], -g.normal[1], -g.normal[2]};
+          const double areal = gruppeareal(d, g);
+          if (over * faktor * areal > 0.05)
+            utfall.push_back({FlateType::vegg, Mot::ute, over * faktor * areal, azimut(n, t.nord_vinkel), tilt(n)});
+          if (under * faktor * areal > 0.05)
+            utfall.push_back({FlateType::vegg, Mot::grunn, under * faktor * areal, azimut(n, t.nord_vinkel), tilt(n)});
+          eksponert = std::max(eksponert, sum);
+        }
+        ++ut.avgjort_av_straaler;
+        if (!utfall.empty() && eksponert < 1) ut.delvis.push_back(d.navn);
+        if (d.ekstern && *d.ekstern == utfall.empty()) ut.mot_isexternal.push_back(d.navn);
+        if (!utfall.empty()) vegg_orientering[d.id] = utfall.front().orientering;
+      } else if (d.ekstern == false) {
+        // marked as an interior wall
+      } else if (grunnmur && d.ekstern != true) {
+        utfall.push_back({FlateType::vegg, Mot::grunn, d.areal, orientering, helning});
+      } else if (d.ekstern == true || helning > 60) {
+        utfall.push_back({FlateType::vegg, Mot::ute, d.areal, orientering, helning});
+      }
+      // Exposed to the outside or the ground (a basement window sits in a light well).
+      vegg_ute[d.id] = utfall.empty() ? std::nullopt : std::optional<double>(utfall.front().orientering);
+    } else if (fundament.count(d.id)) {
+      ut.fundamenter.push_back(d.navn);
+    } else if (straaler_) {
+      const bool tak = er_takdel(d);
+      const Mot tak_mot = har(navn, {"loft"}) ? Mot::uoppvarmet : Mot::ute;
+      for (const auto& g : d.grupper) {
+        if (std::abs(g.normal[2]) < 0.2) continue;
+        const Andeler a = andeler(g, -1e300);
+        const double areal = gruppeareal(d, g);
+        const double opp = avrund(a.pluss), ned = avrund(a.minus);
+        const bool skraa = tilt(g.normal) > 5;
+        if (opp * areal > 0.05)
+          utfall.push_back({FlateType::tak, tak ? tak_mot : Mot::ute, opp * areal,
+                            skraa ? azimut(g.normal, t.nord_vinkel) : 0, tilt(g.normal)});
+        if (!tak && ned * areal > 0.05) {
+          const bool grunn = std::abs(d.hoyde - laveste) < 0.5 || d.hoyde < bakke + 1.3 ||
+                             d.forhaandstype == "BASESLAB" ||
+                             har(navn, {"kjellergulv", "on grade", "på grunn", "paa grunn", "såle", "sale"});
+          utfall.push_back({FlateType::gulv, grunn ? Mot::grunn : Mot::ute, ned * areal, 0, 0});
+        }
+        if ((opp > 0 && opp < 1) || (ned > 0 && ned < 1)) ut.delvis.push_back(d.navn);
+        if (!tak && a.pluss + a.minus < 0.1 && g.begge >= 0.5) ut.utvendige.push_back(d.navn);
+      }
+      if (!utfall.empty()) ++ut.avgjort_av_straaler;
+      // A ceiling named for the cold loft above it borders that loft.
+      if (utfall.empty() && tak && tak_mot == Mot::uoppvarmet)
+        utfall.push_back({FlateType::tak, Mot::uoppvarmet, d.areal, 0, helning});
+      if (utfall.empty() && !tak && k.kjeller_etasje && !i_kjeller && forste_hoyde &&
+          (std::abs(d.hoyde - *forste_hoyde) < 0.6 || (d.etasje && d.etasje == k.forste_over))) {
+        // The floor over the unheated basement.
+        utfall.push_back({FlateType::gulv, Mot::uoppvarmet, d.areal, 0, 0});
+        sone = k.sonenavn;
+      }
+      if (utfall.size() == 1 && utfall.front().type == FlateType::tak)
+        tak_retning[d.id] = {utfall.front().orientering, utfall.front().helning};
+    } else if (er_takdel(d)) {
+      // A slab typed ROOF is a roof whatever the model's language calls it.
+      utfall.push_back({FlateType::tak, har(navn, {"loft"}) ? Mot::uoppvarmet : Mot::ute, d.areal, 0, helning});
     } else {
-      flate_av[d.id] = ut.hoved.size();
-      ut.hoved.push_back(std::move(f));
+      std::optional<Mot> mot;
+      if (d.ekstern == true) mot = Mot::ute;
+      else if (std::abs(d.hoyde - laveste) < 0.5 || d.forhaandstype == "BASESLAB") mot = Mot::grunn;
+      else if (har(navn, {"kjellergulv", "on grade", "på grunn", "paa grunn", "såle", "sale"})) mot = Mot::grunn;
+      else if (k.kjeller_etasje) {
+        if (forste_hoyde && std::abs(d.hoyde - *forste_hoyde) < 0.6) mot = Mot::uoppvarmet;
+        else if (d.etasje && d.etasje == k.forste_over) mot = Mot::uoppvarmet;
+      }
+      if (mot && !i_kjeller && k.kjeller_etasje && forste_hoyde &&
+          std::abs(d.hoyde - *forste_hoyde) < 0.6 && *mot != Mot::grunn) {
+        mot = Mot::uoppvarmet;
+        sone = k.sonenavn;
+      }
+      if (mot) utfall.push_back({FlateType::gulv, *mot, d.areal, 0, helning});
+    }
+
+    // The floor slabs of the storeys above ground, for a model without room areas: the
+    // slab on top where finishes lie on a structural slab.
+    if (d.slag == Slag::dekke && !er_takdel(d) && !fundament.count(d.id) && d.etasje &&
+        !t.etasjer[*d.etasje].kjeller) {
+      double opp = 0, dekket = 0;
+      std::size_t n = 0;
+      for (const auto& g : d.grupper) {
+        if (std::abs(g.normal[2]) < 0.2) continue;
+        opp = std::max(opp, andeler(g, -1e300).pluss + g.begge);
+        for (const auto& p : g.punkter) {
+          ++n;
+          const auto tr = straaler::forste_treff(scene, p, {0, 0, 1}, 0.01, {*d.eier});
+          if (tr && tr->t < 0.6 && tr->eier < eier_del.size() &&
+              eier_del[tr->eier] < deler.size() && deler[eier_del[tr->eier]].slag == Slag::dekke)
+            ++dekket;
+        }
+      }
+      const double andel = n > 0 ? 1 - dekket / static_cast<double>(n) : 1;
+      if (opp < 0.5 && andel > 0.1) ut.etasjegulv += d.areal * avrund(andel);
+    }
+
+    if (utfall.empty()) {
+      if (!fundament.count(d.id)) ut.utelatt.push_back({d.navn, d.areal, d.u_verdi});
+      continue;
+    }
+
+    // A curtain wall's glass: windows facing where the wall faces; its frames stay wall.
+    if (!d.glass.empty()) {
+      const auto ute_del = std::find_if(utfall.begin(), utfall.end(), [](const Utfall& u) { return u.mot == Mot::ute; });
+      if (ute_del != utfall.end()) {
+        double glass = 0;
+        for (const auto& [pid, areal] : d.glass) {
+          const Entitet* pe = fil.hent(pid);
+          if (!pe || !(areal > 0.05)) continue;
+          glass += areal;
+          modell::Vindu v;
+          v.navn = etikett(*pe, pid, "Glass");
+          v.areal = areal;
+          v.orientering = ute_del->orientering;
+          v.helning = ute_del->helning;
+          v.u_verdi = d.u_verdi ? d.u_verdi : u_verdi(t, pid);
+          if (!v.u_verdi) ut.mangler_u.push_back(v.navn);
+          v.g_verdi = egenskap(t, pid, "SolarHeatGainTransmittance");
+          if (!v.g_verdi) v.g_verdi = egenskap(t, pid, "SolarTransmittance");
+          v.kommentar = fmt::format("glassfelt i {}, importert fra IFC", grunnavn(d.navn));
+          ut.vinduer.push_back(std::move(v));
+        }
+        ute_del->areal = std::max(0.0, ute_del->areal - glass);
+        if (!(ute_del->areal > 0.05)) utfall.erase(ute_del);
+        if (utfall.empty()) continue;
+      }
+    }
+
+    // 7–8. Mass class and surfaces, one per direction the element faces.
+    const auto masse = masse_for(d.id);
+    bool forste = true;
+    for (const auto& u : utfall) {
+      modell::Flate f;
+      f.navn = d.navn;
+      f.type = u.type;
+      f.areal = u.areal;
+      f.orientering = f.type == FlateType::gulv ? 0 : u.orientering;
+      f.helning = u.helning;
+      f.u_verdi = d.u_verdi;
+      if (d.u_verdi)
+        if (const auto ny = med_overgangsmotstand(u.type, *d.u_verdi)) {
+          f.u_verdi = ny;
+          if (forste) ut.u_med_overgang.push_back(d.navn);
+        }
+      f.mot = u.mot;
+      f.masseplassering = modell::Masseplassering::fordelt;
+      f.masseklasse = masse;
+      f.sone = sone;
+      f.kommentar = d.etasje ? fmt::format("{}, importert fra IFC", t.etasjer[*d.etasje].navn)
+                             : std::string("importert fra IFC");
+      if (f.mot == Mot::grunn && i_kjeller) {
+        f.over_terreng = k.fK;
+        f.dybde = k.hB - k.fK;
+      }
+      if (!d.u_verdi && forste) ut.mangler_u.push_back(d.navn);
+      auto& liste = i_kjeller ? ut.kjeller : ut.hoved;
+      if (forste || (f.mot == Mot::ute && flate_av.count(d.id) &&
+                     liste[flate_av[d.id].second].mot != Mot::ute))
+        flate_av[d.id] = {i_kjeller, liste.size()};
+      liste.push_back(std::move(f));
+      forste = false;
     }
   }
+  std::set<uint64_t> etasjer_med_gulv;
+  for (const auto& d : deler)
+    if (d.slag == Slag::dekke && d.etasje && !t.etasjer[*d.etasje].kjeller) etasjer_med_gulv.insert(*d.etasje);
+  ut.etasjer_med_gulv = etasjer_med_gulv.size();
 
   // 9. Windows and doors.
   std::set<Nokkel> sette_aapninger;
   const auto les_aapning = [&](uint64_t id, const Entitet& e, bool dor) {
     const double h = e.antall() >= 9 ? e.tall(8).value_or(0) : 0;
     const double b = e.antall() >= 10 ? e.tall(9).value_or(0) : 0;
-    double areal = b * t.skala * h * t.skala;
-    if (const auto m = t.mengder.find(id); m != t.mengder.end()) {
-      const double q = arealmengde(m->second);
-      if (q > 0.05) areal = q;
-    }
+    // The given size first, then the opening's own geometry, then its area quantity.
+    double areal = b > 0 && h > 0 ? b * t.skala * h * t.skala : 0;
+    auto nett = verdensnett(fil, e, t.skala);
+    // A window or door without a body of its own (IFC2x exports) has its opening's.
+    if (nett.empty())
+      if (const auto a = t.fylling_aapning.find(id); a != t.fylling_aapning.end())
+        if (const Entitet* ae = fil.hent(a->second)) nett = verdensnett(fil, *ae, t.skala);
+    const auto form = ifcgeom::samlet_hovedflate(nett, 1.0);
+    if (!(areal > 0) && form) areal = form->areal;
+    if (!(areal > 0))
+      if (const auto m = t.mengder.find(id); m != t.mengder.end()) areal = arealmengde(m->second);
     if (!(areal > 0.05)) return;
     const auto& vertmap = dor ? t.dor_vert : t.vindu_vert;
     std::optional<uint64_t> vert;
@@ -607,14 +900,75 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     }
     const std::string navn = etikett(e, id, dor ? "Dør" : "Vindu");
     const auto u = u_verdi(t, id);
-    if (vert)
-      if (const auto p = del_pos.find(*vert); p != del_pos.end() && deler[p->second].ekstern == false) {
-        ut.utelatt.push_back({navn + " (i innervegg)", areal, u});
-        return;
+    const auto innvendig = [&] { ut.utelatt.push_back({navn + " (i innervegg)", areal, u}); };
+    // The middle of the opening's own geometry.
+    std::optional<Punkt> midt_geometri;
+    if (!nett.empty()) {
+      Punkt lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+      for (const auto& n : nett)
+        for (const auto& q : n.punkter)
+          for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], q[i]), hi[i] = std::max(hi[i], q[i]);
+      midt_geometri = Punkt{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+    }
+    bool vert_av_geometri = false;
+    if (!vert && midt_geometri && form && std::abs(form->normal[2]) < 0.7) {
+      // Without a fill relation: the wall the opening sits in is the one met within a
+      // wall's thickness across the opening's face.
+      const double l = std::hypot(form->normal[0], form->normal[1]);
+      double best = 0.6;
+      for (const double side : {1.0, -1.0}) {
+        const auto tr = straaler::forste_treff(scene, *midt_geometri,
+                                               {side * form->normal[0] / l, side * form->normal[1] / l, 0}, 0, {});
+        if (tr && tr->t < best && tr->eier < eier_del.size() && eier_del[tr->eier] < deler.size() &&
+            deler[eier_del[tr->eier]].slag == Slag::vegg) {
+          best = tr->t;
+          vert = deler[eier_del[tr->eier]].id;
+        }
       }
+      if (vert) ++ut.uten_vert, vert_av_geometri = true;
+    }
+    const auto p = vert ? del_pos.find(*vert) : del_pos.end();
+    const Del* vd = p != del_pos.end() ? &deler[p->second] : nullptr;
+    if (vd && vd->ekstern == false && !vd->eier) return innvendig();
+    std::optional<double> orientering;
+    double helning = 90;
+    if (vd && vd->slag == Slag::vegg) {
+      const auto vu = vegg_ute.find(vd->id);
+      if (vu != vegg_ute.end() && !vu->second && vd->eier) return innvendig();  // the rays found no outside
+      const auto o = vegg_orientering.find(vd->id);
+      if (o != vegg_orientering.end()) orientering = o->second;
+    } else if (vd) {
+      const auto r = tak_retning.find(vd->id);
+      if (r != tak_retning.end()) orientering = r->second.first, helning = r->second.second;
+      else if (vd->eier) return innvendig();  // a hatch in a floor inside
+    }
     std::optional<Plassering> pl;
     if (e.antall() >= 6)
-      if (const auto p = e.ref(5)) pl = global_plassering(fil, *p, t.skala);
+      if (const auto r = e.ref(5)) pl = global_plassering(fil, *r, t.skala);
+    if (!orientering) {
+      // No host to follow: the opening's own face, turned to the side the rays leave by,
+      // else the nearest wall found facing out.
+      if (!vert_av_geometri) ++ut.uten_vert;
+      const Punkt midt = midt_geometri.value_or(Punkt{pl ? pl->x : 0, pl ? pl->y : 0, pl ? pl->z : 0});
+      if (form && std::abs(form->normal[2]) < 0.7) {
+        const Punkt n{form->normal[0], form->normal[1], 0};
+        const double l = std::hypot(n[0], n[1]);
+        const Punkt nn{n[0] / l, n[1] / l, 0}, mm{-n[0] / l, -n[1] / l, 0};
+        const bool ut_p = !straaler::treffer(scene, midt, nn, 0.6, {});
+        const bool ut_m = !straaler::treffer(scene, midt, mm, 0.6, {});
+        if (ut_p != ut_m) orientering = azimut(ut_p ? nn : mm, t.nord_vinkel);
+        else if (!ut_p && !ut_m) return innvendig();
+      }
+      if (!orientering) {
+        double best = std::numeric_limits<double>::infinity();
+        for (const auto& d : deler) {
+          const auto vu = vegg_ute.find(d.id);
+          if (vu == vegg_ute.end() || !vu->second || !d.plassering) continue;
+          const double avst = std::hypot(d.plassering->x - midt[0], d.plassering->y - midt[1]);
+          if (avst < best) best = avst, orientering = vu->second;
+        }
+      }
+    }
     const Plassering null{0, 0, 0, 1, 0};
     const Plassering& pp = pl ? *pl : null;
     if (!sette_aapninger.insert({grunnavn(navn), rund(pp.x * 50), rund(pp.y * 50), rund(pp.z * 50),
@@ -627,9 +981,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     v.navn = navn;
     v.areal = areal;
     v.antall = 1;
-    const auto o = vert ? vegg_orientering.find(*vert) : vegg_orientering.end();
-    v.orientering = o != vegg_orientering.end() ? o->second : 0;
-    v.helning = 90;
+    v.orientering = orientering.value_or(0);
+    v.helning = helning;
     v.u_verdi = u;
     if (!u) ut.mangler_u.push_back(navn);
     v.g_verdi = egenskap(t, id, "SolarHeatGainTransmittance");
@@ -638,6 +991,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     v.dor = dor;
     v.kommentar = "importert fra IFC";
     ut.vinduer.push_back(std::move(v));
+    if (vert) aapningsareal[*vert] += areal;
   };
   {
     std::vector<std::pair<uint64_t, const Entitet*>> v = fil.av_type("IFCWINDOW");
@@ -655,28 +1009,19 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
                    [](const modell::Vindu& a, const modell::Vindu& b) { return a.navn < b.navn; });
 
   // 8. Merging, keeping track of where each element's surface went.
-  std::vector<std::size_t> opphav(ut.hoved.size());
+  std::vector<std::size_t> opphav(ut.hoved.size()), opphav_k(ut.kjeller.size());
   for (std::size_t i = 0; i < opphav.size(); ++i) opphav[i] = i;
+  for (std::size_t i = 0; i < opphav_k.size(); ++i) opphav_k[i] = i;
   slaa_sammen(ut.hoved, &opphav);
-  slaa_sammen(ut.kjeller);
+  slaa_sammen(ut.kjeller, &opphav_k);
 
-  // 10. Opening area in host surfaces.
-  std::vector<std::pair<uint64_t, uint64_t>> fyllinger(t.vindu_vert.begin(), t.vindu_vert.end());
-  fyllinger.insert(fyllinger.end(), t.dor_vert.begin(), t.dor_vert.end());
-  std::sort(fyllinger.begin(), fyllinger.end());
-  std::unordered_map<uint64_t, double> aapningsareal;
-  for (const auto& [fylling, vert] : fyllinger) {
-    const Entitet* e = fil.hent(fylling);
-    const double h = e && e->antall() >= 9 ? e->tall(8).value_or(0) : 0;
-    const double b = e && e->antall() >= 10 ? e->tall(9).value_or(0) : 0;
-    aapningsareal[vert] += b * h * t.skala * t.skala;
-  }
+  // 10. The area of the openings in the envelope cut from their host's surface.
   std::vector<std::pair<uint64_t, double>> verter(aapningsareal.begin(), aapningsareal.end());
   std::sort(verter.begin(), verter.end());
   for (const auto& [vert, sum] : verter) {
     const auto fi = flate_av.find(vert);
     if (fi == flate_av.end() || !med_hovedflate.count(vert)) continue;
-    auto& f = ut.hoved[opphav[fi->second]];
+    auto& f = fi->second.first ? ut.kjeller[opphav_k[fi->second.second]] : ut.hoved[opphav[fi->second.second]];
     if (!(f.areal > 1.5 * sum)) continue;
     const double ny = std::max(0.0, f.areal - sum);
     if (ny > 0.05) {

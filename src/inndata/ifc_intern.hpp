@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "inndata/ifc.hpp"
+#include "inndata/ifcgeom.hpp"
 #include "inndata/step.hpp"
 
 namespace lumo::inndata::ifc {
@@ -27,6 +28,9 @@ struct Etasje {
   double hoyde = 0;  // m
   bool kjeller = false;
   uint64_t id = 0;
+  // Why the storey is a basement (a clause), or, for a storey below the reference level
+  // that is not one, the whole note saying why not.
+  std::string kjellergrunn;
 };
 
 struct Tabeller {
@@ -35,10 +39,16 @@ struct Tabeller {
   std::unordered_map<uint64_t, Egenskapsmap> egenskaper;
   std::unordered_map<uint64_t, Mengdemap> mengder;
   std::unordered_map<uint64_t, uint64_t> vindu_vert, dor_vert;  // filling → host
+  std::unordered_map<uint64_t, uint64_t> fylling_aapning;       // filling → opening element
   std::vector<Etasje> etasjer;            // by elevation
   std::unordered_map<uint64_t, std::size_t> etasje_pos;  // storey instance → position
   std::unordered_map<uint64_t, std::size_t> del_etasje;  // element or space → position
 };
+
+// The factor to SI of a unit entity (IFCSIUNIT with its prefix to the power `potens`, or a
+// conversion-based unit through its measure), and the project's unit of a UnitType.
+std::optional<double> enhetsfaktor(const step::Fil& fil, uint64_t id, int potens, int dybde = 0);
+std::optional<double> prosjektenhet(const step::Fil& fil, std::string_view type, int potens);
 
 // Builds the property, quantity, opening and storey tables, each in one pass.
 Tabeller bygg_tabeller(const step::Fil& fil);
@@ -78,6 +88,18 @@ struct Plassering {
 };
 std::optional<Plassering> global_plassering(const step::Fil& fil, uint64_t id, double skala);
 
+// A full placement in the building's frame: world = r·p + t (r row-major, t in metres).
+struct Matrise {
+  std::array<double, 9> r{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  std::array<double, 3> t{0, 0, 0};
+};
+Matrise gang(const Matrise& a, const Matrise& b);
+std::array<double, 3> bruk(const Matrise& m, const std::array<double, 3>& p);
+// The IfcLocalPlacement chain with tilted axes (Axis and RefDirection), locations in metres.
+std::optional<Matrise> verdensplassering(const step::Fil& fil, uint64_t id, double skala);
+// A product's body meshes moved by its placement into the building's frame, in metres.
+std::vector<ifcgeom::Nett> verdensnett(const step::Fil& fil, const step::Entitet& produkt, double skala);
+
 // What the envelope step needs from the basement analysis.
 struct Kjellerinfo {
   std::optional<std::size_t> kjeller_etasje;  // position in etasjer, when a zone exists
@@ -92,7 +114,21 @@ struct Klimaskjerm {
   std::vector<Utelatt> utelatt;
   std::vector<std::string> mangler_u;
   std::size_t uten_areal = 0, duplikater = 0, trukket_fra = 0;
+  // What the geometry decided, for the notes.
+  std::size_t avgjort_av_straaler = 0;      // elements whose envelope part the rays decided
+  std::vector<std::string> delvis;          // elements only partly towards the outside
+  std::vector<std::string> mot_isexternal;  // walls whose IsExternal the geometry contradicts
+  std::vector<std::string> fundamenter;     // slabs under the floor on the ground
+  std::vector<std::string> utvendige;       // slabs with open air above and below
+  std::vector<std::string> u_med_overgang;  // U-values that left out the surface resistances
+  std::size_t uten_vert = 0;                // openings without a host, turned by geometry
+  double etasjegulv = 0;                    // m², floor slabs of the storeys above ground
+  std::size_t etasjer_med_gulv = 0;
 };
+
+// Opaque U-value given without the surface resistances (above 1/(Rsi + Rse) of its kind):
+// the resistances added, else unchanged.
+std::optional<double> med_overgangsmotstand(modell::FlateType type, double u);
 
 Klimaskjerm les_klimaskjerm(const step::Fil& fil, const Tabeller& t, const Kjellerinfo& k);
 

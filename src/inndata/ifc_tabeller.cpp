@@ -1,8 +1,13 @@
 // The IFC import's working tables: properties, quantities, openings and storeys, each
 // built in one pass over its relationship entities.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "felles/feil.hpp"
+#include "felles/tall.hpp"
 #include "felles/tekst.hpp"
 #include "inndata/ifc_intern.hpp"
 #include "inndata/ifcgeom.hpp"
@@ -47,7 +52,77 @@ double sann_nord(const Fil& fil) {
   return 0;
 }
 
+// The SI prefix of an IFCSIUNIT as a factor (1 without one).
+double prefiks(const Entitet& u) {
+  const std::string* p = u.antall() >= 3 ? u.tekst_eller_enum(2) : nullptr;
+  if (!p) return 1;
+  static const std::pair<const char*, double> tabell[] = {
+      {"EXA", 1e18},  {"PETA", 1e15}, {"TERA", 1e12}, {"GIGA", 1e9},    {"MEGA", 1e6},
+      {"KILO", 1e3},  {"HECTO", 1e2}, {"DECA", 1e1},  {"DECI", 0.1},    {"CENTI", 0.01},
+      {"MILLI", 1e-3}, {"MICRO", 1e-6}, {"NANO", 1e-9}, {"PICO", 1e-12}, {"FEMTO", 1e-15},
+      {"ATTO", 1e-18}};
+  for (const auto& [navn, verdi] : tabell)
+    if (*p == navn) return verdi;
+  return 1;
+}
+
+}  // namespace
+
+std::optional<double> enhetsfaktor(const Fil& fil, uint64_t id, int potens, int dybde) {
+  const Entitet* u = fil.hent(id);
+  if (!u || dybde > 4) return std::nullopt;
+  if (u->typ == "IFCSIUNIT") {
+    // A prefix scales the base length: a square millimetre is 1e-6 m².
+    const std::string* navn = u->antall() >= 4 ? u->tekst_eller_enum(3) : nullptr;
+    const int p = navn && (*navn == "SQUARE_METRE" || *navn == "CUBIC_METRE") ? potens : 1;
+    return std::pow(prefiks(*u), p);
+  }
+  if (u->typ == "IFCCONVERSIONBASEDUNIT" || u->typ == "IFCCONVERSIONBASEDUNITWITHOFFSET") {
+    const auto mid = u->antall() >= 4 ? u->ref(3) : std::nullopt;
+    const Entitet* mal = mid ? fil.hent(*mid) : nullptr;
+    const auto verdi = mal ? mal->tall(0) : std::nullopt;
+    if (!verdi || !(*verdi > 0) || !std::isfinite(*verdi)) return std::nullopt;
+    const auto si = mal->ref(1);
+    const auto f = si ? enhetsfaktor(fil, *si, potens, dybde + 1) : std::nullopt;
+    return *verdi * f.value_or(1);
+  }
+  return std::nullopt;
+}
+
+std::optional<double> prosjektenhet(const Fil& fil, std::string_view type, int potens) {
+  const auto prosjekter = fil.av_type("IFCPROJECT");
+  if (prosjekter.empty() || prosjekter.front().second->antall() < 9) return std::nullopt;
+  const auto eid = prosjekter.front().second->ref(8);
+  const Entitet* enheter = eid ? fil.hent(*eid) : nullptr;
+  const step::Liste* l = enheter ? enheter->liste(0) : nullptr;
+  if (!l) return std::nullopt;
+  for (const auto& a : *l) {
+    const auto id = step::ref(a);
+    const Entitet* u = id ? fil.hent(*id) : nullptr;
+    const std::string* typ = u && u->antall() >= 2 ? u->tekst_eller_enum(1) : nullptr;
+    if (typ && *typ == type) return enhetsfaktor(fil, *id, potens, 0);
+  }
+  return std::nullopt;
+}
+
+namespace {
+
 void les_egenskaper(const Fil& fil, Tabeller& t) {
+  // Area and volume quantities in square and cubic metres: the quantity's own unit, else
+  // the project's, else the length unit squared or cubed.
+  const double areal_faktor = prosjektenhet(fil, "AREAUNIT", 2).value_or(t.skala * t.skala);
+  const double volum_faktor = prosjektenhet(fil, "VOLUMEUNIT", 3).value_or(t.skala * t.skala * t.skala);
+  const auto faktor = [&](const Entitet& q) {
+    int potens = 0;
+    double standard = 1;
+    if (q.typ == "IFCQUANTITYAREA") potens = 2, standard = areal_faktor;
+    else if (q.typ == "IFCQUANTITYVOLUME") potens = 3, standard = volum_faktor;
+    else if (q.typ == "IFCQUANTITYLENGTH") potens = 1, standard = t.skala;
+    else return 1.0;
+    if (const auto uid = q.antall() >= 3 ? q.ref(2) : std::nullopt)
+      if (const auto f = enhetsfaktor(fil, *uid, potens, 0)) return *f;
+    return standard;
+  };
   Egenskapsmap sett_map;
   Mengdemap mengde_map;
   for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYPROPERTIES")) {
@@ -79,7 +154,7 @@ void les_egenskaper(const Fil& fil, Tabeller& t) {
         if (!qe || qe->antall() <= 3) continue;
         const std::string* navn = qe->tekst_eller_enum(0);
         const auto v = qe->tall(3);
-        if (navn && v) sett(mengde_map, *navn, *v);
+        if (navn && v) sett(mengde_map, *navn, *v * faktor(*qe));
       }
       for (const auto& o : *objekter)
         if (const auto oid = step::ref(o)) flett_inn(t.mengder[*oid], mengde_map);
@@ -147,6 +222,67 @@ void les_aapninger(const Fil& fil, Tabeller& t) {
     if (it == aapning_vert.end() || !f) continue;
     if (er_dor(f->typ)) t.dor_vert[*fylling] = it->second;
     else if (er_vindu(f->typ)) t.vindu_vert[*fylling] = it->second;
+    t.fylling_aapning[*fylling] = *aapning;
+  }
+}
+
+// A storey is a basement when its floor lies clearly below the ground: its rooms (or,
+// without rooms, its elevation) more than 1.5 m below the reference level, or more than
+// 1 m below the terrain the building states; or when its name says so.
+void avgjor_kjeller(const Fil& fil, Tabeller& t) {
+  std::vector<double> romnivaa(t.etasjer.size(), std::numeric_limits<double>::infinity());
+  for (const auto& [id, e] : fil.av_type("IFCSPACE")) {
+    const auto et = t.del_etasje.find(id);
+    const auto p = e->antall() >= 6 ? e->ref(5) : std::nullopt;
+    if (et == t.del_etasje.end() || !p) continue;
+    if (const auto pl = global_plassering(fil, *p, t.skala))
+      romnivaa[et->second] = std::min(romnivaa[et->second], pl->z);
+  }
+  double grense = -1.5;
+  bool terreng = false;
+  if (const auto bygg = fil.av_type("IFCBUILDING"); !bygg.empty() && bygg.front().second->antall() > 10) {
+    const auto ref = bygg.front().second->tall(9), ter = bygg.front().second->tall(10);
+    if (ref && ter && std::abs(*ter - *ref) * t.skala > 0.01 && std::abs(*ter - *ref) * t.skala < 50) {
+      grense = (*ter - *ref) * t.skala - 1.0;
+      terreng = true;
+    }
+  }
+  for (std::size_t i = 0; i < t.etasjer.size(); ++i) {
+    Etasje& et = t.etasjer[i];
+    const bool med_rom = std::isfinite(romnivaa[i]);
+    const double nivaa = med_rom ? std::max(romnivaa[i], et.hoyde) : et.hoyde;
+    const std::string smaa = felles::til_smaa(et.navn);
+    const bool navn = smaa.find("kjeller") != std::string::npos || smaa.find("basement") != std::string::npos ||
+                      smaa.find("souterreng") != std::string::npos ||
+                      smaa.find("underetasje") != std::string::npos;
+    if (nivaa < grense) {
+      et.kjeller = true;
+      et.kjellergrunn = terreng ? fmt::format("gulvet ligger på {} m, mer enn 1 m under terrenget ({} m)",
+                                              felles::fast(nivaa, 2), felles::fast(grense + 1.0, 2))
+                                : fmt::format("{} ligger på {} m, mer enn 1,5 m under nullnivået",
+                                              med_rom ? "rommene" : "gulvet", felles::fast(nivaa, 2));
+    } else if (navn) {
+      et.kjeller = true;
+      et.kjellergrunn = "navnet sier det";
+    } else if (et.hoyde < -0.5) {
+      et.kjellergrunn =
+          med_rom ? fmt::format("Etasjen «{}» har høyden {} m, men rommene står på {} m, så den er "
+                                "ikke regnet som kjeller.",
+                                et.navn, felles::fast(et.hoyde, 2), felles::fast(nivaa, 2))
+                  : fmt::format("Etasjen «{}» ligger på {} m, ikke mer enn 1,5 m under nullnivået, "
+                                "og er ikke regnet som kjeller.",
+                                et.navn, felles::fast(et.hoyde, 2));
+    }
+  }
+  // A storey higher than any building's storey is a length unit read wrong.
+  for (std::size_t i = 0; i + 1 < t.etasjer.size(); ++i) {
+    const double h = t.etasjer[i + 1].hoyde - t.etasjer[i].hoyde;
+    if (h > 100)
+      throw felles::Feil(fmt::format(
+          "Etasjen «{}» blir {} m høy etter høydene til etasjene i IFC-filen (Elevation {} m og {} m). "
+          "Det kan bare forklares med feil lengdeenhet; kontroller enhetene i IFC-eksporten.",
+          t.etasjer[i].navn, felles::fast(h, 0), felles::fast(t.etasjer[i].hoyde, 2),
+          felles::fast(t.etasjer[i + 1].hoyde, 2)));
   }
 }
 
@@ -156,12 +292,10 @@ void les_etasjer(const Fil& fil, Tabeller& t) {
     et.id = id;
     const std::string* navn = e->tekst_eller_enum(2);
     et.navn = navn && !navn->empty() ? *navn : "etasje";
-    et.hoyde = (e->antall() >= 10 ? e->tall(9).value_or(0) : 0) * t.skala;
-    const std::string smaa = felles::til_smaa(et.navn);
-    et.kjeller = et.hoyde < -0.5 || smaa.find("kjeller") != std::string::npos ||
-                 smaa.find("basement") != std::string::npos ||
-                 smaa.find("souterreng") != std::string::npos ||
-                 smaa.find("underetasje") != std::string::npos;
+    // Elevation, else the height of the storey's placement.
+    if (const auto h = e->antall() >= 10 ? e->tall(9) : std::nullopt) et.hoyde = *h * t.skala;
+    else if (const auto p = e->antall() >= 6 ? e->ref(5) : std::nullopt)
+      et.hoyde = global_plassering(fil, *p, t.skala).value_or(Plassering{}).z;
     t.etasjer.push_back(std::move(et));
   }
   std::stable_sort(t.etasjer.begin(), t.etasjer.end(),
@@ -201,6 +335,7 @@ void les_etasjer(const Fil& fil, Tabeller& t) {
     }
     if (!endret) break;
   }
+  avgjor_kjeller(fil, t);
 }
 
 }  // namespace

@@ -100,15 +100,17 @@ TEST(Ifc, KjelleretasjerEtterHoydeOgNavn) {
   IfcModell m;
   m.etasje("Plan 0", -0.4);
   m.etasje("U1", -0.6);
+  m.etasje("U2", -1.6);
   m.etasje("Kjeller", 0.0);
   m.etasje("Souterreng nord", 2.0);
   const auto t = bygg_tabeller(step::les(m.tekst()));
-  ASSERT_EQ(t.etasjer.size(), 4u);
-  EXPECT_EQ(t.etasjer[0].navn, "U1");
-  EXPECT_TRUE(t.etasjer[0].kjeller);
-  EXPECT_FALSE(t.etasjer[1].kjeller);  // Plan 0 at -0.4
-  EXPECT_TRUE(t.etasjer[2].kjeller);
+  ASSERT_EQ(t.etasjer.size(), 5u);
+  EXPECT_EQ(t.etasjer[0].navn, "U2");
+  EXPECT_TRUE(t.etasjer[0].kjeller);   // clearly below the ground
+  EXPECT_FALSE(t.etasjer[1].kjeller);  // U1 at -0.6: not clearly below
+  EXPECT_FALSE(t.etasjer[2].kjeller);  // Plan 0 at -0.4
   EXPECT_TRUE(t.etasjer[3].kjeller);
+  EXPECT_TRUE(t.etasjer[4].kjeller);
 }
 
 TEST(Ifc, ArealFraGulvNaarRommeneManglerMengder) {
@@ -138,6 +140,7 @@ IfcModell kjellerhus(double terreng, bool med_forste = true) {
     const auto e1 = m.etasje("1. etasje", 0);
     m.rom("Stue", 40, e1);
     m.dekke("Dekke over kjeller", 0, 0, 0, 8, 5, e1);
+    m.dekke("Tak", 0, 0, 2.5, 8, 5, e1, "IFCROOF");  // the floor's upper side is inside
   }
   erstatt(m, "IFCBUILDING('b',$,'Testhus',$,$,$,$,$,.ELEMENT.,$,$,$)",
           "IFCBUILDING('b',$,'Testhus',$,$,$,$,$,.ELEMENT.,0.,"  + std::to_string(terreng) + ",$)");
@@ -161,7 +164,10 @@ TEST(Ifc, KjellersoneMedTerreng) {
   ASSERT_NE(dekke, nullptr);
   EXPECT_EQ(dekke->mot, Mot::uoppvarmet);
   EXPECT_EQ(dekke->sone, "Kjeller");
-  EXPECT_EQ(merknad(r, "Etasjen «Kjeller»"),
+  EXPECT_EQ(merknad(r, "Etasjen «Kjeller» er"),
+            "Etasjen «Kjeller» er regnet som kjeller: gulvet ligger på -2.50 m, mer enn 1 m under "
+            "terrenget (-0.60 m).");
+  EXPECT_EQ(merknad(r, "Etasjen «Kjeller» ligger"),
             "Etasjen «Kjeller» ligger under terreng og er satt opp som en uoppvarmet sone med 40 m² "
             "gulv. Etter terrenghøyden i modellen står grunnmuren 0.60 m over bakken og 1.90 m under.");
   EXPECT_DOUBLE_EQ(r.bygning.bygning.oppvarmet_bra, 40);  // the basement room is not heated
@@ -169,7 +175,7 @@ TEST(Ifc, KjellersoneMedTerreng) {
 
 TEST(Ifc, TerrengOverForsteEtasjeOgKjellerOverst) {
   const Resultat over = importer(kjellerhus(0.8));
-  EXPECT_NE(merknad(over, "Etasjen «Kjeller»").find("Terrengmodellen ligger over gulvet i første etasje"),
+  EXPECT_NE(merknad(over, "Etasjen «Kjeller» ligger").find("Terrengmodellen ligger over gulvet i første etasje"),
             std::string::npos);
   EXPECT_EQ(*flate(over.bygning.sone.at(0).flate, "Grunnmur, sør")->over_terreng, 0);
 
@@ -299,8 +305,9 @@ TEST(Ifc, Posisjon) {
 TEST(Ifc, VeggerSlaasSammenOverNord) {
   IfcModell m;
   const auto a = m.vegg("Yttervegg", 350, 4, 2.5, std::nullopt);
-  const auto b = m.vegg("Yttervegg", 10, 4, 2.5, std::nullopt);
-  const auto c = m.vegg("Sørvegg", 180, 4, 2.5, std::nullopt);
+  // At another height, so that the two crossing walls do not shade each other.
+  const auto b = m.vegg("Yttervegg", 10, 4, 2.5, std::nullopt, 5, 10);
+  const auto c = m.vegg("Sørvegg", 180, 12, 2.5, std::nullopt);  // long: a wall on every ray inward
   m.egenskaper({a, b, c}, {ute, u(0.22)});
   const Resultat r = importer(m);
   ASSERT_EQ(r.bygning.flate.size(), 2u);
@@ -331,7 +338,8 @@ TEST(Ifc, TypeegenskaperGjelderNaarDelenManglerDem) {
 
 TEST(Ifc, IsExternalOgHelning) {
   IfcModell m;
-  const auto ukjent = m.vegg("Vegg U", 0, 4, 2.5, std::nullopt);
+  // Apart, so that no ray meets the other wall: the rules for walls the rays cannot judge.
+  const auto ukjent = m.vegg("Vegg U", 0, 4, 2.5, std::nullopt, 5, 10);
   m.vegg("Vegg uten", 180, 4, 2.5, std::nullopt);
   m.egenskaper({ukjent}, {{"IsExternal", "IFCLOGICAL(.U.)"}});
   const Resultat r = importer(m);
@@ -347,8 +355,9 @@ TEST(Ifc, IsExternalOgHelning) {
 TEST(Ifc, UnikeNavnOgSammenslaaing) {
   IfcModell m;
   std::vector<uint64_t> like;
-  for (int i = 0; i < 3; ++i) like.push_back(m.vegg("Yttervegg", 180, 4, 2.5, std::nullopt, 5 + i));
-  const auto annen = m.vegg("Yttervegg", 180, 4, 2.5, std::nullopt, 9);
+  // Each at its own height, so that none shades another.
+  for (int i = 0; i < 3; ++i) like.push_back(m.vegg("Yttervegg", 180, 4, 2.5, std::nullopt, 5 + i, 10.0 * (i + 1)));
+  const auto annen = m.vegg("Yttervegg", 180, 4, 2.5, std::nullopt, 9, 40);
   const auto nord = m.vegg("Nord", 0, 4, 2.5, std::nullopt);
   m.egenskaper(like, {ute, u(0.2)});
   m.egenskaper({annen}, {ute, u(0.3)});
@@ -366,7 +375,7 @@ TEST(Ifc, UnikeNavnOgSammenslaaing) {
 
 TEST(Ifc, VindusarealTrekkesFraStoreVegger) {
   IfcModell m;
-  const auto liten = m.vegg("Liten", 180, 1, 1.5, std::nullopt);
+  const auto liten = m.vegg("Liten", 180, 1, 1.5, std::nullopt, 5, 10);
   const auto stor = m.vegg("Stor", 0, 5, 2, std::nullopt);
   m.egenskaper({liten, stor}, {ute, u(0.2)});
   const auto v1 = m.vindu("V", liten, 1.2, 1.0);
@@ -480,10 +489,13 @@ TEST(Ifc, GlassfasadeAvPaneler) {
     m.legg(fmt::format("IFCRELAGGREGATES('a',$,$,$,#{},({}))", fasade, plater));
     m.egenskaper({vest, fasade}, {ute});
     const Resultat r = importer(m);
-    const auto* f = flate(r.bygning.flate, "Glassfasade, øst");
-    ASSERT_TRUE(f) << som_veggen;
-    EXPECT_NEAR(f->areal, 12, 1e-9);
-    EXPECT_NEAR(f->orientering, 90, 1e-9);
+    // The glass is the curtain wall's windows, facing east; no frame is left as wall.
+    EXPECT_EQ(flate(r.bygning.flate, "Glassfasade, øst"), nullptr);
+    ASSERT_EQ(r.bygning.vindu.size(), 2u) << som_veggen;
+    for (const auto& v : r.bygning.vindu) {
+      EXPECT_NEAR(v.areal, 6, 1e-9);
+      EXPECT_NEAR(v.orientering, 90, 1e-9);
+    }
     EXPECT_EQ(merknad(r, "1 bygningsdeler er utelatt"), "");
   }
 }
@@ -522,12 +534,15 @@ TEST(Ifc, NoterIRekkefolge) {
   const auto v = m.vegg("Vegg", 0, 4, 2.5, et);
   m.egenskaper({v}, {ute});
   const Resultat r = importer(m);
-  ASSERT_EQ(r.merknader.size(), 6u);
+  // The room has neither roof nor floor: two notes say what the envelope lacks.
+  ASSERT_EQ(r.merknader.size(), 8u);
   EXPECT_EQ(r.merknader[1].substr(0, 30), "1 bygningsdeler mangler U-verd");
-  EXPECT_EQ(r.merknader[2].substr(0, 20), "Arealene er regnet a");
-  EXPECT_EQ(r.merknader[3].substr(0, 20), "IFC beskriver ikke d");
-  EXPECT_EQ(r.merknader[4].substr(0, 30), "Modellen har ingen egenskaper ");
-  EXPECT_EQ(r.merknader[5].substr(0, 30), "Modellen oppgir ingen posisjon");
+  EXPECT_EQ(r.merknader[2].substr(0, 35), "IFC-modellen har rom, men ingen tak");
+  EXPECT_EQ(r.merknader[3].substr(0, 36), "IFC-modellen har rom, men ingen gulv");
+  EXPECT_EQ(r.merknader[4].substr(0, 20), "Arealene er regnet a");
+  EXPECT_EQ(r.merknader[5].substr(0, 20), "IFC beskriver ikke d");
+  EXPECT_EQ(r.merknader[6].substr(0, 30), "Modellen har ingen egenskaper ");
+  EXPECT_EQ(r.merknader[7].substr(0, 30), "Modellen oppgir ingen posisjon");
 }
 
 }  // namespace
