@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
@@ -174,6 +175,15 @@ Kjeller kjeller(const Fil& fil, const Tabeller& t, const Romresultat& rom) {
   return k;
 }
 
+// The first elements whose body gave no geometry, with what it is written as.
+std::string uten_geometri(const std::vector<std::string>& deler) {
+  if (deler.empty()) return "";
+  const std::size_t n = std::min<std::size_t>(deler.size(), 10);
+  return fmt::format(" Uten lesbar geometri: {}{}.",
+                     fmt::join(deler.begin(), deler.begin() + static_cast<std::ptrdiff_t>(n), ", "),
+                     deler.size() > n ? fmt::format(" og {} til", deler.size() - n) : "");
+}
+
 bool har_bygningsdeler(const Fil& fil) {
   // The IFC4 standard and elemented cases are walls, slabs, windows and doors too.
   for (const char* typ : {"IFCWALL", "IFCWALLSTANDARDCASE", "IFCCURTAINWALL", "IFCSLAB", "IFCROOF",
@@ -280,8 +290,8 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
                             skjerm.trukket_fra));
   if (!reserve_notat.empty()) m.push_back(reserve_notat);
   if (skjerm.uten_areal > 0)
-    m.push_back(fmt::format("{} bygningsdeler er utelatt fordi geometrien ikke ga noe areal.",
-                            skjerm.uten_areal));
+    m.push_back(fmt::format("{} bygningsdeler er utelatt fordi geometrien ikke ga noe areal.{}",
+                            skjerm.uten_areal, uten_geometri(skjerm.uten_geometri)));
   if (auto n = utelatt_merknad(skjerm.utelatt); !n.empty()) m.push_back(std::move(n));
   if (skjerm.duplikater > 0)
     m.push_back(fmt::format(
@@ -328,9 +338,16 @@ Resultat les_med(const std::filesystem::path& sti, const Importvalg& valg) {
   } catch (...) {
     felles::med_kontekst(fmt::format("leser {}", sti.string()));
   }
-  const Fil fil = step::les(tekst);
-  std::string().swap(tekst);  // the parsed file holds everything from here on
-  return importer(fil, standardnavn(sti), valg);
+  // Content errors and a model too large for memory name the file.
+  try {
+    const Fil fil = step::les(tekst);
+    std::string().swap(tekst);  // the parsed file holds everything from here on
+    return importer(fil, standardnavn(sti), valg);
+  } catch (const std::bad_alloc&) {
+    throw felles::Feil(fmt::format("for lite minne til å lese {}", sti.string()));
+  } catch (...) {
+    felles::med_kontekst(fmt::format("leser {}", sti.string()));
+  }
 }
 
 }  // namespace lumo::inndata::ifc

@@ -336,6 +336,7 @@ std::string mangler_u_merknad(const std::vector<std::string>& etiketter) {
 
 Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo& k) {
   Klimaskjerm ut;
+  ifcgeom::Geometri geometri(fil, t.skala);  // each item meshed once, the file's work capped
 
   // 2. Collecting the elements, in instance order.
   std::vector<std::pair<uint64_t, const Entitet*>> kilder;
@@ -375,7 +376,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       std::optional<Plassering> pp;
       if (const auto r = pe->ref(5)) pp = global_plassering(fil, *r, t.skala);
       const Plassering p = pp.value_or(Plassering{});
-      for (auto& nett : ifcgeom::netter_for_produkt(fil, *pe->ref(6))) {
+      for (auto& nett : ifcgeom::netter_for_produkt(geometri, *pe->ref(6))) {
         for (auto& q : nett.punkter) {
           const double gx = p.c * q[0] - p.s * q[1] + (p.x - h.x) / t.skala;
           const double gy = p.s * q[0] + p.c * q[1] + (p.y - h.y) / t.skala;
@@ -395,8 +396,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     if (e->antall() >= 6)
       if (const auto p = e->ref(5)) d.plassering = global_plassering(fil, *p, t.skala);
     std::optional<ifcgeom::Hovedflate> h;
-    if (e->antall() >= 7)
-      if (const auto r = e->ref(6)) h = ifcgeom::samlet_hovedflate(ifcgeom::netter_for_produkt(fil, *r), t.skala);
+    h = ifcgeom::element_hovedflate(geometri, id);
     if (!h)
       if (const auto pn = paneler.find(id); pn != paneler.end())
         h = ifcgeom::samlet_hovedflate(panelnett(pn->second, d.plassering), t.skala);
@@ -520,6 +520,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     if (helheter.count(d.id)) continue;
     if (!(d.areal > 0.05)) {
       ++ut.uten_areal;
+      if (!med_hovedflate.count(d.id))
+        ut.uten_geometri.push_back(fmt::format("{} ({})", d.navn, ifcgeom::representasjonstype(fil, d.id)));
       continue;
     }
     if (duplikat_av.count(d.id)) continue;

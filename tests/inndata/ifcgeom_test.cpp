@@ -110,7 +110,7 @@ TEST(Ifcgeom, FlateBoundSomYtreGrense) {
   };
   for (const auto& t : tilfeller) {
     Nett n;
-    les_element(data(brep + t.flate), 8, n, 0);
+    les_element(data(brep + t.flate), 8, n);
     double sum = 0;
     for (const auto& tr : n.trekanter) {
       const auto &a = n.punkter[tr[0]], &b = n.punkter[tr[1]], &c = n.punkter[tr[2]];
@@ -136,7 +136,7 @@ TEST(Ifcgeom, PnIndeksOgBrepMedHulrom) {
   };
   for (const auto& t : tilfeller) {
     Nett n;
-    les_element(data(punkter + t.sett), 2, n, 0);
+    les_element(data(punkter + t.sett), 2, n);
     const auto h = n.hovedflate(1);
     EXPECT_NEAR(h ? h->areal * 2 : 0, t.areal, 1e-12) << t.sett;
   }
@@ -144,7 +144,7 @@ TEST(Ifcgeom, PnIndeksOgBrepMedHulrom) {
   les_element(data("#1=IFCCARTESIANPOINT((0.,0.,0.));#2=IFCCARTESIANPOINT((1.,0.,0.));"
                    "#3=IFCCARTESIANPOINT((1.,1.,0.));#4=IFCPOLYLOOP((#1,#2,#3));#5=IFCFACEOUTERBOUND(#4,.T.);"
                    "#6=IFCFACE((#5));#7=IFCCLOSEDSHELL((#6));#8=IFCFACETEDBREPWITHVOIDS(#7,(#9));"),
-               8, n, 0);
+               8, n);
   EXPECT_EQ(n.trekanter.size(), 1u);
   // Surface models hold shells (or connected face sets) like a Brep's.
   for (const char* modell : {"#8=IFCSHELLBASEDSURFACEMODEL((#7));", "#8=IFCFACEBASEDSURFACEMODEL((#7));"}) {
@@ -153,7 +153,7 @@ TEST(Ifcgeom, PnIndeksOgBrepMedHulrom) {
                                  "#3=IFCCARTESIANPOINT((1.,1.,0.));#4=IFCPOLYLOOP((#1,#2,#3));"
                                  "#5=IFCFACEOUTERBOUND(#4,.T.);#6=IFCFACE((#5));#7=IFCOPENSHELL((#6));") +
                      modell),
-                 8, s, 0);
+                 8, s);
     EXPECT_EQ(s.trekanter.size(), 1u) << modell;
   }
 }
@@ -169,7 +169,7 @@ TEST(Ifcgeom, AvansertBrepMedKantlokker) {
       "#34=IFCORIENTEDEDGE(*,*,#24,.T.);#40=IFCEDGELOOP((#31,#32,#33,#34));#41=IFCFACEOUTERBOUND(#40,.T.);"
       "#42=IFCADVANCEDFACE((#41),$,.T.);#43=IFCCLOSEDSHELL((#42));#44=IFCADVANCEDBREP(#43);";
   Nett n;
-  les_element(data(modell), 44, n, 0);
+  les_element(data(modell), 44, n);
   ASSERT_EQ(n.punkter.size(), 4u);
   EXPECT_EQ(n.punkter[2], (Punkt{2, 3, 0}));
   EXPECT_EQ(n.punkter[3], (Punkt{0, 3, 0}));
@@ -183,7 +183,7 @@ TEST(Ifcgeom, TrekantnettMedIndeksNullOgForStorIndeks) {
       "#1=IFCCARTESIANPOINTLIST3D(((0.,0.,0.),(2.,0.,0.),(0.,2.,0.)));"
       "#2=IFCTRIANGULATEDFACESET(#1,$,$,((0,2,3),(1,2,9)),$);");
   Nett n;
-  les_element(f, 2, n, 0);
+  les_element(f, 2, n);
   ASSERT_EQ(n.trekanter.size(), 2u);
   EXPECT_EQ(n.trekanter[0][0], 0u);  // 0 maps to the first point
   const auto h = n.hovedflate(1);
@@ -196,7 +196,7 @@ TEST(Ifcgeom, PolygonnettDelesIVifter) {
       "#1=IFCCARTESIANPOINTLIST3D(((0.,0.,0.),(2.,0.,0.),(2.,2.,0.),(0.,2.,0.)));"
       "#3=IFCINDEXEDPOLYGONALFACE((1,2,3,4));#2=IFCPOLYGONALFACESET(#1,$,(#3),$);");
   Nett n;
-  les_element(f, 2, n, 0);
+  les_element(f, 2, n);
   EXPECT_EQ(n.trekanter.size(), 2u);
   EXPECT_NEAR(n.hovedflate(1)->areal, 2, 1e-12);
 }
@@ -211,14 +211,21 @@ TEST(Ifcgeom, NestedeBoolskeResultater) {
            (i == 0 ? std::string("#2") : "#" + std::to_string(9 + i)) + ",#99);";
     return s;
   };
-  Nett aatte, ni;
-  les_element(data(kjede(8)), 17, aatte, 0);
-  les_element(data(kjede(9)), 18, ni, 0);
-  EXPECT_FALSE(aatte.trekanter.empty());
-  EXPECT_TRUE(ni.trekanter.empty());
+  // Exporters chain one clipping per cut (a wall under a roof with many planes): the first
+  // operand is found however deep the chain, and a chain that loops gives nothing.
+  for (int n : {1, 8, 9, 200}) {
+    Nett m;
+    les_element(data(kjede(n)), static_cast<uint64_t>(9 + n), m);
+    EXPECT_EQ(m.trekanter.size(), 12u) << n;
+  }
+  Nett loekke;
+  les_element(data(solid + "#10=IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.,#11,#99);"
+                           "#11=IFCBOOLEANRESULT(.DIFFERENCE.,#10,#99);"),
+              10, loekke);
+  EXPECT_TRUE(loekke.trekanter.empty());
 }
 
-TEST(Ifcgeom, KartlagtElementLesesIEgneKoordinater) {
+TEST(Ifcgeom, KartlagtElementFlyttesAvOpphavOgMaal) {
   const step::Fil f = data(
       "#1=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,2.,1.);#2=IFCEXTRUDEDAREASOLID(#1,$,$,3.);"
       "#3=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#2));#4=IFCREPRESENTATIONMAP(#6,#3);"
@@ -231,7 +238,8 @@ TEST(Ifcgeom, KartlagtElementLesesIEgneKoordinater) {
   ASSERT_EQ(netter.size(), 1u);  // the Axis representation is not read
   const auto h = samlet_hovedflate(netter, 1);
   ASSERT_TRUE(h);
-  EXPECT_NEAR(h->z_snitt, 1.5, 1e-12);
+  // MappingOrigin places the representation, MappingTarget moves it again: 50 + 50 up.
+  EXPECT_NEAR(h->z_snitt, 101.5, 1e-12);
   EXPECT_NEAR(h->areal, 6, 1e-12);
 }
 
@@ -242,8 +250,8 @@ TEST(Ifcgeom, VilkaarligProfilOgRetning) {
       "#6=IFCDIRECTION((0.,0.,2.));#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);"
       "#8=IFCCIRCLEPROFILEDEF(.AREA.,$,$,1.);#9=IFCEXTRUDEDAREASOLID(#8,$,#6,0.5);");
   Nett n, sirkel;
-  les_element(f, 7, n, 0);
-  les_element(f, 9, sirkel, 0);
+  les_element(f, 7, n);
+  les_element(f, 9, sirkel);
   EXPECT_TRUE(sirkel.trekanter.empty());
   ASSERT_EQ(n.punkter.size(), 8u);
   EXPECT_EQ(n.punkter[4][2], 1.0);  // direction not normalised: 0.5 × 2
@@ -273,7 +281,7 @@ TEST(Ifcgeom, EkstruderingensPlasseringOgProfilensPlassering) {
   };
   for (const auto& t : tilfeller) {
     Nett n;
-    les_element(data(felles + t.solid), 9, n, 0);
+    les_element(data(felles + t.solid), 9, n);
     const auto h = n.hovedflate(1);
     ASSERT_TRUE(h) << t.solid;
     EXPECT_NEAR(std::abs(prikk_for_test(h->normal, t.normal)), 1, 1e-9) << t.solid;
@@ -284,7 +292,7 @@ TEST(Ifcgeom, EkstruderingensPlasseringOgProfilensPlassering) {
   Nett n;
   les_element(data(felles + "#7=IFCDIRECTION((0.,1.));#2=IFCAXIS2PLACEMENT2D(#1,#7);"
                             "#9=IFCEXTRUDEDAREASOLID(#3,$,#4,0.2);"),
-              9, n, 0);
+              9, n);
   double ymin = 1e9, ymax = -1e9;
   for (const auto& p : n.punkter) ymin = std::min(ymin, p[1]), ymax = std::max(ymax, p[1]);
   EXPECT_NEAR(ymax - ymin, 4, 1e-12);
@@ -305,7 +313,7 @@ TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
   };
   for (const auto& t : tilfeller) {
     Nett n;
-    les_element(data(punkter + t.kurve), 7, n, 0);
+    les_element(data(punkter + t.kurve), 7, n);
     EXPECT_EQ(n.punkter.size(), 2 * t.profilpunkter) << t.kurve;
     const auto h = n.hovedflate(1);
     ASSERT_TRUE(h) << t.kurve;
@@ -338,7 +346,7 @@ TEST(Ifcgeom, KonkaveOmrissTellesEnGang) {
   };
   for (const auto& t : tilfeller) {
     Nett n;
-    les_element(data(t.modell), t.element, n, 0);
+    les_element(data(t.modell), t.element, n);
     const auto h = n.hovedflate(1);
     ASSERT_TRUE(h) << t.modell;
     // The extrusion's two caps are halved to one side; a single face counts half.
@@ -367,7 +375,7 @@ TEST(Ifcgeom, HullIProfilTrekkesFra) {
   };
   for (const auto& t : tilfeller) {
     Nett n;
-    les_element(data(felles + t.profil), 10, n, 0);
+    les_element(data(felles + t.profil), 10, n);
     const auto h = n.hovedflate(1);
     ASSERT_TRUE(h) << t.profil;
     EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.profil;
@@ -378,7 +386,7 @@ TEST(Ifcgeom, HullIProfilTrekkesFra) {
   les_element(data(felles + "#31=IFCCARTESIANPOINT((NaN,1.));#32=IFCCARTESIANPOINT((8.,1.));"
                             "#33=IFCCARTESIANPOINT((nan,nan));#35=IFCPOLYLINE((#31,#32,#33,#31));"
                             "#8=IFCARBITRARYPROFILEDEFWITHVOIDS(.AREA.,$,#5,(#35,#15,#35,#25,#35));"),
-               10, n, 0);
+               10, n);
   EXPECT_FALSE(n.trekanter.empty());
 }
 
