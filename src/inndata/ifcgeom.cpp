@@ -284,8 +284,7 @@ void tell(Geometri& g, std::size_t n) {
 void lagre(Geometri& g, uint64_t id, const std::shared_ptr<const Nett>& n) {
   const std::size_t s = omfang(*n);
   if (g.i_lager + s > g.lager_grense) return;
-  g.i_lager += s;
-  g.netter.emplace(id, n);
+  if (g.netter.emplace(id, n).second && g.lagret.insert(n.get()).second) g.i_lager += s;
 }
 
 // An affine map p → m·p + t.
@@ -493,7 +492,7 @@ std::shared_ptr<const Nett> nett_for(Geometri& g, uint64_t id) {
     n = bygg(g, operand, *e);
   }
   lagre(g, operand, n);
-  if (operand != id && g.netter.count(operand)) g.netter.emplace(id, n);
+  if (operand != id && g.lagret.count(n.get())) g.netter.emplace(id, n);
   return n;
 }
 
@@ -1044,7 +1043,16 @@ std::optional<Hovedflate> hovedflate_for_produkt(Geometri& g, uint64_t produktfo
     auto it = g.flater.find(id);
     if (it == g.flater.end()) {
       const auto n = nett_for(g, id);
-      it = g.flater.emplace(id, n->trekanter.empty() ? std::nullopt : n->hovedflate(g.skala)).first;
+      const auto flate = [&] { return n->trekanter.empty() ? std::nullopt : n->hovedflate(g.skala); };
+      std::optional<Hovedflate> h;
+      if (g.lagret.count(n.get())) {
+        auto [nf, ny] = g.nettflater.try_emplace(n.get());
+        if (ny) nf->second = flate();
+        h = nf->second;
+      } else {
+        h = flate();
+      }
+      it = g.flater.emplace(id, h).first;
     }
     if (it->second) flater.push_back(*it->second);
   });

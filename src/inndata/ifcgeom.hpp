@@ -58,6 +58,10 @@ struct Geometri {
   // Meshes by item (or shell) instance, while the store has room; main faces by item.
   std::unordered_map<uint64_t, std::shared_ptr<const Nett>> netter;
   std::unordered_map<uint64_t, std::optional<Hovedflate>> flater;
+  // Main faces of the stored meshes: many items (Breps of one shell, the same mapped
+  // representation) share one mesh, and its face is computed once.
+  std::unordered_map<const Nett*, std::optional<Hovedflate>> nettflater;
+  std::unordered_set<const Nett*> lagret;
   std::unordered_map<uint64_t, std::shared_ptr<const std::vector<Punkt>>> punktlister;
   std::unordered_set<uint64_t> under_arbeid;  // items being read: a cycle gives nothing
   int dybde = 0;                              // nesting of mapped items
