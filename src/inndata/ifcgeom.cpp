@@ -280,8 +280,10 @@ void tell(Geometri& g, std::size_t n) {
       (g.fil.storrelse + 1023) / 1024));
 }
 
-// Keeps a mesh for later users while the store has room.
+// Keeps a mesh for later users while the store has room. Most items are used once, so a
+// mesh is kept only when its item is read a second time (it is then made once more).
 void lagre(Geometri& g, uint64_t id, const std::shared_ptr<const Nett>& n) {
+  if (g.brukt_en_gang.insert(id).second) return;
   const std::size_t s = omfang(*n);
   if (g.i_lager + s > g.lager_grense) return;
   if (g.netter.emplace(id, n).second && g.lagret.insert(n.get()).second) g.i_lager += s;

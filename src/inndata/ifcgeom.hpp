@@ -62,6 +62,7 @@ struct Geometri {
   // representation) share one mesh, and its face is computed once.
   std::unordered_map<const Nett*, std::optional<Hovedflate>> nettflater;
   std::unordered_set<const Nett*> lagret;
+  std::unordered_set<uint64_t> brukt_en_gang;  // a mesh is stored when asked for again
   std::unordered_map<uint64_t, std::shared_ptr<const std::vector<Punkt>>> punktlister;
   std::unordered_set<uint64_t> under_arbeid;  // items being read: a cycle gives nothing
   int dybde = 0;                              // nesting of mapped items
