@@ -392,3 +392,164 @@ TEST(Ifcgeom, HullIProfilTrekkesFra) {
 
 }  // namespace
 }  // namespace lumo::inndata::ifcgeom
+
+namespace lumo::inndata::ifcgeom {
+namespace {
+
+double flateareal(const std::vector<std::array<double, 2>>& p) {
+  double a = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const auto &u = p[i], &v = p[(i + 1) % p.size()];
+    a += u[0] * v[1] - v[0] * u[1];
+  }
+  return std::abs(a) / 2;
+}
+
+// Exporters bound rounded walls and slabs with composite curves: polyline and trimmed-line
+// segments, arcs of circles and ellipses (by points or by parameters in the project's angle
+// unit), each possibly reversed. Arcs become chords short enough to keep the area.
+TEST(Ifcgeom, SammensatteKurverSomProfil) {
+  const std::string punkter =
+      "#1=IFCCARTESIANPOINT((0.,0.));#2=IFCCARTESIANPOINT((4.,0.));#3=IFCCARTESIANPOINT((4.,2.));"
+      "#4=IFCCARTESIANPOINT((0.,2.));#5=IFCDIRECTION((1.,0.));#6=IFCAXIS2PLACEMENT2D(#40,#5);"
+      "#40=IFCCARTESIANPOINT((4.,1.));#7=IFCCIRCLE(#6,1.);#8=IFCPOLYLINE((#1,#2));"
+      "#9=IFCPOLYLINE((#3,#4,#1));";
+  const double halvsirkel = 8 + 3.14159265358979 / 2;
+  struct Tilfelle {
+    std::string kurve;
+    double areal;
+  } tilfeller[] = {
+      // A rectangle 4 × 2 whose right side bulges out as a half circle through its points.
+      {"#10=IFCTRIMMEDCURVE(#7,(#2),(#3),.T.,.CARTESIAN.);"
+       "#11=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#8);#12=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#10);"
+       "#13=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#9);#20=IFCCOMPOSITECURVE((#11,#12,#13),.F.);",
+       halvsirkel},
+      // The same by parameters (radians without an angle unit).
+      {"#10=IFCTRIMMEDCURVE(#7,(IFCPARAMETERVALUE(-1.5707963267949)),(IFCPARAMETERVALUE(1.5707963267949)),.T.,"
+       ".PARAMETER.);#11=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#8);"
+       "#12=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#10);#13=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#9);"
+       "#20=IFCCOMPOSITECURVE((#11,#12,#13),.F.);",
+       halvsirkel},
+      // The arc written the other way and its segment reversed: the same outline.
+      {"#10=IFCTRIMMEDCURVE(#7,(#3),(#2),.F.,.CARTESIAN.);"
+       "#11=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#8);#12=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.F.,#10);"
+       "#13=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#9);#20=IFCCOMPOSITECURVE((#11,#12,#13),.F.);",
+       halvsirkel},
+      // Trimmed lines all round, one of them reversed.
+      {"#30=IFCVECTOR(#5,1.);#31=IFCLINE(#1,#30);#10=IFCTRIMMEDCURVE(#31,(#1),(#2),.T.,.CARTESIAN.);"
+       "#32=IFCTRIMMEDCURVE(#31,(#3),(#4),.T.,.CARTESIAN.);#33=IFCPOLYLINE((#2,#3));#34=IFCPOLYLINE((#1,#4));"
+       "#11=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#10);#12=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#33);"
+       "#13=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#32);#14=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.F.,#34);"
+       "#20=IFCCOMPOSITECURVE((#11,#12,#13,#14),.F.);",
+       8},
+      // A whole ellipse as the outline: π·a·b.
+      {"#20=IFCELLIPSE(#6,2.,1.);", 3.14159265358979 * 2},
+  };
+  for (const auto& t : tilfeller) {
+    const step::Fil f = data(punkter + t.kurve + "#21=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#20);");
+    const Geometri g(f, 1);
+    const auto p = profilpunkter(g, 21);
+    EXPECT_NEAR(flateareal(p), t.areal, 0.01 * t.areal) << t.kurve;
+    Nett n;
+    les_element(data(punkter + t.kurve + "#21=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#20);"
+                     "#22=IFCDIRECTION((0.,0.,1.));#23=IFCEXTRUDEDAREASOLID(#21,$,#22,3.);"),
+                23, n);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.kurve;
+  }
+  // Degrees as the project's angle unit: parameters 270 … 90 give the same half circle.
+  const std::string grader =
+      "#50=IFCSIUNIT(*,.PLANEANGLEUNIT.,$,.RADIAN.);#51=IFCMEASUREWITHUNIT(IFCPLANEANGLEMEASURE(0.0174532925199433),#50);"
+      "#52=IFCDIMENSIONALEXPONENTS(0,0,0,0,0,0,0);#53=IFCCONVERSIONBASEDUNIT(#52,.PLANEANGLEUNIT.,'DEGREE',#51);"
+      "#54=IFCUNITASSIGNMENT((#53));#55=IFCPROJECT('p',$,'P',$,$,$,$,$,#54);";
+  const step::Fil f = data(punkter + grader +
+                           "#10=IFCTRIMMEDCURVE(#7,(IFCPARAMETERVALUE(270.)),(IFCPARAMETERVALUE(90.)),.T.,.PARAMETER.);"
+                           "#11=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#8);"
+                           "#12=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#10);"
+                           "#13=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#9);"
+                           "#20=IFCCOMPOSITECURVE((#11,#12,#13),.F.);#21=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#20);");
+  const Geometri g(f, 1);
+  EXPECT_NEAR(g.radianer, 0.0174532925199433, 1e-15);
+  EXPECT_NEAR(flateareal(profilpunkter(g, 21)), halvsirkel, 0.01 * halvsirkel);
+  // A composite curve that contains itself ends; it gives what it can.
+  const step::Fil sloyfe = data("#11=IFCCOMPOSITECURVESEGMENT(.CONTINUOUS.,.T.,#20);#20=IFCCOMPOSITECURVE((#11),.F.);");
+  EXPECT_TRUE(profilpunkter(Geometri(sloyfe, 1), 20).empty());
+}
+
+// A mapped item is placed by its map's origin and then by its target, which may turn,
+// mirror and scale (uniformly or per axis).
+TEST(Ifcgeom, KartlagtElementDreiesOgSkaleres) {
+  const std::string felles =
+      "#1=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,2.,1.);#2=IFCEXTRUDEDAREASOLID(#1,$,$,3.);"
+      "#3=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#2));#5=IFCCARTESIANPOINT((0.,0.,0.));"
+      "#6=IFCAXIS2PLACEMENT3D(#5,$,$);#4=IFCREPRESENTATIONMAP(#6,#3);#20=IFCDIRECTION((0.,1.,0.));"
+      "#21=IFCDIRECTION((0.,0.,1.));#22=IFCDIRECTION((1.,0.,0.));";
+  struct Tilfelle {
+    std::string maal;
+    double dx, dy, dz;  // extent of the mapped box
+  } tilfeller[] = {
+      {"#7=IFCCARTESIANTRANSFORMATIONOPERATOR3D($,$,#5,$,$);", 2, 1, 3},
+      {"#7=IFCCARTESIANTRANSFORMATIONOPERATOR3D(#20,$,#5,$,$);", 1, 2, 3},          // x turned to y
+      {"#7=IFCCARTESIANTRANSFORMATIONOPERATOR3D($,$,#5,2.,$);", 4, 2, 6},           // uniform scale
+      {"#7=IFCCARTESIANTRANSFORMATIONOPERATOR3DNONUNIFORM($,$,#5,2.,$,1.,0.5);", 4, 1, 1.5},
+      {"#7=IFCCARTESIANTRANSFORMATIONOPERATOR3D(#21,$,#5,$,#22);", 3, 1, 2},       // laid on its side
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(felles + t.maal + "#8=IFCMAPPEDITEM(#4,#7);"), 8, n);
+    ASSERT_EQ(n.punkter.size(), 8u) << t.maal;
+    Punkt lo{1e9, 1e9, 1e9}, hi{-1e9, -1e9, -1e9};
+    for (const auto& p : n.punkter)
+      for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], p[k]), hi[k] = std::max(hi[k], p[k]);
+    EXPECT_NEAR(hi[0] - lo[0], t.dx, 1e-12) << t.maal;
+    EXPECT_NEAR(hi[1] - lo[1], t.dy, 1e-12) << t.maal;
+    EXPECT_NEAR(hi[2] - lo[2], t.dz, 1e-12) << t.maal;
+  }
+  // A map that maps itself gives nothing instead of running forever.
+  Nett n;
+  les_element(data("#3=IFCSHAPEREPRESENTATION($,'Body','MappedRepresentation',(#8));#4=IFCREPRESENTATIONMAP($,#3);"
+                   "#8=IFCMAPPEDITEM(#4,$);"),
+              8, n);
+  EXPECT_TRUE(n.trekanter.empty());
+}
+
+// Triangles whose sides overflow have no direction: they are skipped, not grouped as NaN.
+TEST(Ifcgeom, UendeligeNormalerHoppesOver) {
+  Nett n;
+  n.punkter = {{0, 0, 0}, {2e200, 1e200, 0}, {0, 3e199, 1e200}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  for (int i = 0; i < 100; ++i) n.trekanter.push_back({0, 1, 2});
+  n.trekanter.push_back({3, 4, 5});
+  const auto h = n.hovedflate(1);
+  ASSERT_TRUE(h);
+  EXPECT_NEAR(h->areal, 0.25, 1e-12);
+  EXPECT_NEAR(std::abs(h->normal[2]), 1, 1e-12);
+  n.trekanter.pop_back();
+  EXPECT_FALSE(n.hovedflate(1));
+}
+
+// Items shared by many elements are meshed once; what an element's body is written as is
+// named when it gives nothing.
+TEST(Ifcgeom, DeltGeometriOgRepresentasjonstype) {
+  const step::Fil f = data(
+      "#1=IFCRECTANGLEPROFILEDEF(.AREA.,$,$,2.,1.);#2=IFCEXTRUDEDAREASOLID(#1,$,$,3.);"
+      "#3=IFCSHAPEREPRESENTATION($,'Body','SweptSolid',(#2));#4=IFCPRODUCTDEFINITIONSHAPE($,$,(#3));"
+      "#5=IFCWALL('a',$,'A',$,$,$,#4,$);#6=IFCWALL('b',$,'B',$,$,$,#4,$);"
+      "#7=IFCSWEPTDISKSOLID(#99,0.1,$,$,$);#8=IFCSHAPEREPRESENTATION($,'Body','AdvancedSweptSolid',(#7));"
+      "#9=IFCSHAPEREPRESENTATION($,'Axis','Curve2D',(#99));#10=IFCPRODUCTDEFINITIONSHAPE($,$,(#9,#8));"
+      "#11=IFCWALL('c',$,'C',$,$,$,#10,$);#12=IFCPRODUCTDEFINITIONSHAPE($,$,(#9));"
+      "#13=IFCWALL('d',$,'D',$,$,$,#12,$);#14=IFCWALL('e',$,'E',$,$,$,$,$);");
+  Geometri g(f, 1);
+  const auto a = element_hovedflate(g, 5);
+  const std::size_t etter_en = g.brukt;
+  const auto b = element_hovedflate(g, 6);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->areal, b->areal);
+  EXPECT_EQ(g.brukt, etter_en);  // the second wall made no new geometry
+  EXPECT_FALSE(element_hovedflate(g, 11));
+  EXPECT_EQ(representasjonstype(f, 11), "AdvancedSweptSolid: IFCSWEPTDISKSOLID");
+  EXPECT_EQ(representasjonstype(f, 13), "ingen Body-representasjon, bare Axis");
+  EXPECT_EQ(representasjonstype(f, 14), "ingen representasjon");
+}
+
+}  // namespace
+}  // namespace lumo::inndata::ifcgeom
