@@ -64,5 +64,7 @@ BENCHMARK_CAPTURE(importer, MangeNavn, lumo::fuzz::ifc_mange_navn)
     ->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importer, MangeSett, lumo::fuzz::ifc_mange_sett)
     ->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(importer, MangeFlater, lumo::fuzz::ifc_mange_flater)
+    ->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importer, StoreTrekanter, lumo::fuzz::ifc_store_trekanter)
     ->Arg(7000)->Arg(28000)->Unit(benchmark::kMillisecond);

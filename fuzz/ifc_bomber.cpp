@@ -153,6 +153,18 @@ std::string ifc_delt_nett(std::size_t n) {
   return s.slutt();
 }
 
+std::string ifc_mange_flater(std::size_t n) {
+  Skriver s;
+  const uint64_t pr = s.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$,1.,0.2)");
+  std::vector<uint64_t> bokser;
+  for (std::size_t i = 0; i < n; ++i) {
+    const uint64_t p = s.legg("IFCCARTESIANPOINT(({}.,0.,{}.))", 2 * (i % 1000), 4 * (i / 1000));
+    bokser.push_back(s.legg("IFCEXTRUDEDAREASOLID(#{},#{},$,3.)", pr, s.legg("IFCAXIS2PLACEMENT3D(#{},$,$)", p)));
+  }
+  s.vegg(refs(bokser));
+  return s.slutt();
+}
+
 std::string ifc_store_trekanter(std::size_t n) {
   Skriver s;
   std::string punkter, trekanter;
@@ -176,6 +188,7 @@ const std::vector<IfcBombe>& ifc_bomber() {
       {"mange_sett", ifc_mange_sett, 50000},
       {"delt_nett", ifc_delt_nett, 5000},
       {"store_trekanter", ifc_store_trekanter, 7000},
+      {"mange_flater", ifc_mange_flater, 20000},
   };
   return alle;
 }

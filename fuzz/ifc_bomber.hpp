@@ -29,6 +29,8 @@ std::string ifc_mange_navn(std::size_t n);
 std::string ifc_mange_sett(std::size_t n);
 // One mesh of n triangles shared by n walls.
 std::string ifc_delt_nett(std::size_t n);
+// One wall of n boxes side by side, each its own item.
+std::string ifc_mange_flater(std::size_t n);
 // n triangles with sides of 1E200, each in its own direction.
 std::string ifc_store_trekanter(std::size_t n);
 

@@ -960,21 +960,94 @@ double overlapp(double a0, double a1, double b0, double b1) {
 
 namespace {
 
+// The faces kept by `over` (a face lies over a kept one only where their extents overlap),
+// for elements of very many faces (a body written face by face): each face is compared
+// only with the kept faces whose extents share a cell of a grid, which finds every kept
+// face it overlaps. Faces spanning many cells are compared with all.
+template <class Over>
+std::vector<Hovedflate> behold_med_rutenett(const std::vector<Hovedflate>& flater, Over&& over) {
+  std::vector<double> du, dv;
+  for (const auto& f : flater)
+    if (std::isfinite(f.u_max - f.u_min) && std::isfinite(f.v_max - f.v_min)) {
+      du.push_back(f.u_max - f.u_min);
+      dv.push_back(f.v_max - f.v_min);
+    }
+  const auto median = [](std::vector<double>& v) {
+    if (v.empty()) return 1.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    const double m = v[v.size() / 2];
+    return m > 1e-9 ? m : 1.0;
+  };
+  const double su = median(du), sv = median(dv);
+  constexpr double maks_celle = 1e9;
+  constexpr std::size_t maks_celler = 64;
+  struct Celler {
+    int64_t u0 = 0, u1 = -1, v0 = 0, v1 = -1;
+    bool mange = true;
+  };
+  const auto celler = [&](const Hovedflate& f) {
+    Celler c;
+    const double a = std::floor(f.u_min / su), b = std::floor(f.u_max / su);
+    const double d = std::floor(f.v_min / sv), e = std::floor(f.v_max / sv);
+    if (!(std::abs(a) < maks_celle && std::abs(b) < maks_celle && std::abs(d) < maks_celle &&
+          std::abs(e) < maks_celle) || (b - a + 1) * (e - d + 1) > maks_celler)
+      return c;
+    c = {static_cast<int64_t>(a), static_cast<int64_t>(b), static_cast<int64_t>(d), static_cast<int64_t>(e), false};
+    return c;
+  };
+  const auto nokkel = [](int64_t i, int64_t j) {
+    return (static_cast<uint64_t>(i) << 32) ^ static_cast<uint64_t>(static_cast<uint32_t>(j));
+  };
+  std::vector<Hovedflate> beholdt;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> rutenett;
+  std::vector<uint32_t> store;     // kept faces spanning many cells
+  std::vector<std::size_t> sett;   // stamp per kept face, so each is compared once per face
+  std::size_t stempel = 0;
+  for (const auto& q : flater) {
+    const Celler c = celler(q);
+    bool dekket = false;
+    ++stempel;
+    const auto prov = [&](uint32_t i) {
+      if (sett[i] == stempel) return;
+      sett[i] = stempel;
+      dekket = dekket || over(beholdt[i], q);
+    };
+    if (c.mange) {
+      for (uint32_t i = 0; i < beholdt.size() && !dekket; ++i) prov(i);
+    } else {
+      for (uint32_t i : store) prov(i);
+      for (int64_t i = c.u0; i <= c.u1 && !dekket; ++i)
+        for (int64_t j = c.v0; j <= c.v1 && !dekket; ++j)
+          if (const auto it = rutenett.find(nokkel(i, j)); it != rutenett.end())
+            for (uint32_t k : it->second) prov(k);
+    }
+    if (dekket) continue;
+    const auto ny = static_cast<uint32_t>(beholdt.size());
+    beholdt.push_back(q);
+    sett.push_back(0);
+    if (c.mange) store.push_back(ny);
+    else
+      for (int64_t i = c.u0; i <= c.u1; ++i)
+        for (int64_t j = c.v0; j <= c.v1; ++j) rutenett[nokkel(i, j)].push_back(ny);
+  }
+  return beholdt;
+}
+
 std::optional<Hovedflate> samle(std::vector<Hovedflate> flater) {
   if (flater.empty()) return std::nullopt;
   std::stable_sort(flater.begin(), flater.end(),
                    [](const Hovedflate& a, const Hovedflate& b) { return a.areal > b.areal; });
   std::vector<Hovedflate> beholdt;
-  for (const auto& q : flater) {
-    bool over = false;
-    for (const auto& r : beholdt)
-      if (std::abs(prikk(r.normal, q.normal)) > 0.95 &&
-          overlapp(r.u_min, r.u_max, q.u_min, q.u_max) > 0.5 &&
-          overlapp(r.v_min, r.v_max, q.v_min, q.v_max) > 0.5) {
-        over = true;
-        break;
-      }
-    if (!over) beholdt.push_back(q);
+  const auto over = [](const Hovedflate& r, const Hovedflate& q) {
+    return std::abs(prikk(r.normal, q.normal)) > 0.95 && overlapp(r.u_min, r.u_max, q.u_min, q.u_max) > 0.5 &&
+           overlapp(r.v_min, r.v_max, q.v_min, q.v_max) > 0.5;
+  };
+  if (flater.size() <= 1024) {
+    for (const auto& q : flater)
+      if (std::none_of(beholdt.begin(), beholdt.end(), [&](const Hovedflate& r) { return over(r, q); }))
+        beholdt.push_back(q);
+  } else {
+    beholdt = behold_med_rutenett(flater, over);
   }
   Hovedflate ut = beholdt.front();
   double sum = 0, z = 0;

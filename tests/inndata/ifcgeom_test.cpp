@@ -553,3 +553,54 @@ TEST(Ifcgeom, DeltGeometriOgRepresentasjonstype) {
 
 }  // namespace
 }  // namespace lumo::inndata::ifcgeom
+
+namespace lumo::inndata::ifcgeom {
+namespace {
+
+// An element of very many items (a body written face by face) keeps the same faces as the
+// plain comparison of each face with every kept one.
+TEST(Ifcgeom, MangeFlaterGirSammeResultatSomParvisSammenligning) {
+  std::vector<Nett> netter;
+  uint32_t frø = 12345;
+  const auto tilfeldig = [&] {
+    frø = frø * 1664525u + 1013904223u;
+    return static_cast<double>(frø >> 8) / static_cast<double>(1u << 24);
+  };
+  for (int i = 0; i < 3000; ++i) {
+    // Panels in a few planes and directions, some over others, some huge, some tiny.
+    const double x = std::floor(tilfeldig() * 300), z = std::floor(tilfeldig() * 30);
+    const double b = i % 97 == 0 ? 30 : 0.2 + tilfeldig() * 2, h = i % 89 == 0 ? 1e-10 : 0.2 + tilfeldig() * 2;
+    const double y = std::floor(tilfeldig() * 3);
+    Nett n;
+    if (i % 3 == 0) n.punkter = {{x, y, z}, {x + b, y, z}, {x + b, y, z + h}, {x, y, z + h}};
+    else n.punkter = {{y, x, z}, {y, x + b, z}, {y, x + b, z + h}, {y, x, z + h}};
+    n.trekanter = {{0, 1, 2}, {0, 2, 3}};
+    netter.push_back(std::move(n));
+  }
+  std::vector<Hovedflate> flater;
+  for (const auto& n : netter)
+    if (auto h = n.hovedflate(1)) flater.push_back(*h);
+  std::stable_sort(flater.begin(), flater.end(), [](const auto& a, const auto& b) { return a.areal > b.areal; });
+  const auto overlapp = [](double a0, double a1, double b0, double b1) {
+    const double kort = std::min(a1 - a0, b1 - b0);
+    const double o = std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+    return kort <= 1e-9 ? (o > 0 ? 1.0 : 0.0) : o / kort;
+  };
+  double sum = 0;
+  std::vector<Hovedflate> beholdt;
+  for (const auto& q : flater) {
+    bool over = false;
+    for (const auto& r : beholdt)
+      over = over || (std::abs(prikk_for_test(r.normal, q.normal)) > 0.95 &&
+                      overlapp(r.u_min, r.u_max, q.u_min, q.u_max) > 0.5 &&
+                      overlapp(r.v_min, r.v_max, q.v_min, q.v_max) > 0.5);
+    if (!over) beholdt.push_back(q), sum += q.areal;
+  }
+  ASSERT_GT(flater.size(), 1024u);
+  ASSERT_GT(beholdt.size(), 1000u);
+  ASSERT_LT(beholdt.size(), flater.size());
+  EXPECT_EQ(samlet_hovedflate(netter, 1)->areal, sum);
+}
+
+}  // namespace
+}  // namespace lumo::inndata::ifcgeom
