@@ -103,5 +103,7 @@ std::vector<Punkt> punktliste(const step::Fil& fil, uint64_t id);
 
 // The main face of a whole element: layers lying over larger parallel layers dropped.
 std::optional<Hovedflate> samlet_hovedflate(const std::vector<Nett>& netter, double skala);
+// The same from the main faces of its meshes.
+std::optional<Hovedflate> samle_flater(std::vector<Hovedflate> flater);
 
 }  // namespace lumo::inndata::ifcgeom
