@@ -55,7 +55,11 @@ struct Navnemap {
 };
 
 using Egenskapsmap = Navnemap<const step::Arg*>;
-using Mengdemap = Navnemap<double>;
+// An object's quantities: its quantity sets in the order related (the later set wins),
+// each read once however many objects share it.
+struct Mengdemap {
+  std::vector<const Navnemap<double>*> sett;
+};
 
 struct Etasje {
   std::string navn;
@@ -73,6 +77,7 @@ struct Tabeller {
   std::unordered_map<uint64_t, std::vector<const Egenskapsmap*>> egenskaper;  // related sets
   std::unordered_map<uint64_t, std::vector<const Egenskapsmap*>> typesett;    // HasPropertySets
   std::unordered_map<uint64_t, uint64_t> typ_av;                              // object → type
+  std::unordered_map<uint64_t, Navnemap<double>> mengdesett;  // quantity set instance → values
   std::unordered_map<uint64_t, Mengdemap> mengder;
   std::unordered_map<uint64_t, uint64_t> vindu_vert, dor_vert;  // filling → host
   std::vector<Etasje> etasjer;            // by elevation

@@ -2,6 +2,7 @@
 // built in one pass over its relationship entities.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "felles/tekst.hpp"
 #include "inndata/ifc_intern.hpp"
@@ -13,15 +14,6 @@ using step::Entitet;
 using step::Fil;
 
 namespace {
-
-template <class Map>
-void flett_inn(Map& maal, const Map& kilde) {
-  if (maal.empty()) {
-    maal = kilde;
-    return;
-  }
-  for (const auto& [n, v] : kilde) maal.sett(n, v);
-}
 
 double sann_nord(const Fil& fil) {
   for (const auto& [id, e] : fil.av_type("IFCGEOMETRICREPRESENTATIONCONTEXT")) {
@@ -52,7 +44,6 @@ const Egenskapsmap* egenskapssett(const Fil& fil, Tabeller& t, uint64_t sid, con
 }
 
 void les_egenskaper(const Fil& fil, Tabeller& t) {
-  Mengdemap mengde_map;
   for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYPROPERTIES")) {
     if (rel->antall() <= 4) continue;
     const step::Liste* objekter = rel->liste(4);
@@ -64,19 +55,20 @@ void les_egenskaper(const Fil& fil, Tabeller& t) {
       for (const auto& o : *objekter)
         if (const auto oid = step::ref(o)) t.egenskaper[*oid].push_back(sett);
     } else if (s->typ == "IFCELEMENTQUANTITY" && s->antall() > 5) {
-      const step::Liste* mengder = s->liste(5);
-      if (!mengder) continue;
-      mengde_map = {};
-      for (const auto& q : *mengder) {
-        const auto qid = step::ref(q);
-        const Entitet* qe = qid ? fil.hent(*qid) : nullptr;
-        if (!qe || qe->antall() <= 3) continue;
-        const std::string* navn = qe->tekst_eller_enum(0);
-        const auto v = qe->tall(3);
-        if (navn && v) mengde_map.sett(*navn, *v);
-      }
+      const auto [it, ny] = t.mengdesett.try_emplace(*sid);
+      if (ny)
+        if (const step::Liste* mengder = s->liste(5))
+          for (const auto& q : *mengder) {
+            const auto qid = step::ref(q);
+            const Entitet* qe = qid ? fil.hent(*qid) : nullptr;
+            if (!qe || qe->antall() <= 3) continue;
+            const std::string* navn = qe->tekst_eller_enum(0);
+            const auto v = qe->tall(3);
+            if (navn && v) it->second.sett(*navn, *v);
+          }
+      if (it->second.empty()) continue;
       for (const auto& o : *objekter)
-        if (const auto oid = step::ref(o)) flett_inn(t.mengder[*oid], mengde_map);
+        if (const auto oid = step::ref(o)) t.mengder[*oid].sett.push_back(&it->second);
     }
   }
   // A type object's own property sets (HasPropertySets, where IFC keeps them) count as its
@@ -235,16 +227,20 @@ std::optional<double> egenskap(const Tabeller& t, uint64_t id, std::string_view 
 }
 
 std::optional<double> mengde(const Mengdemap& m, std::string_view navn) {
-  const double* v = m.finn(navn);
-  return v ? std::optional<double>(*v) : std::nullopt;
+  for (auto s = m.sett.rbegin(); s != m.sett.rend(); ++s)
+    if (const double* v = (*s)->finn(navn)) return *v;
+  return std::nullopt;
 }
 
 double arealmengde(const Mengdemap& m) {
   for (const char* navn : {"NetFloorArea", "GrossFloorArea", "NetArea", "GrossArea", "Area"})
     if (const auto v = mengde(m, navn)) return *v;
+  // Each name's value from the last set that has it.
   double best = 0;
-  for (const auto& [n, v] : m)
-    if (felles::til_smaa(n).find("area") != std::string::npos) best = std::max(best, v);
+  std::unordered_set<std::string_view> sett;
+  for (auto s = m.sett.rbegin(); s != m.sett.rend(); ++s)
+    for (const auto& [n, v] : **s)
+      if (sett.insert(n).second && felles::til_smaa(n).find("area") != std::string::npos) best = std::max(best, v);
   return best;
 }
 

@@ -55,6 +55,32 @@ TEST(IfcGrenser, EgenskaperSlaasOppSomFoer) {
   EXPECT_EQ(t.sett.size(), 3u);
 }
 
+// Quantity sets likewise: shared sets read once, the later set winning, and the area
+// fallback (the largest quantity named like an area) over each name's winning value.
+TEST(IfcGrenser, MengderSlaasOppSomFoer) {
+  IfcModell m;
+  const uint64_t a = m.legg("IFCQUANTITYAREA('NetFloorArea',$,$,20.)");
+  const uint64_t b = m.legg("IFCQUANTITYAREA('NetFloorArea',$,$,25.)");
+  const uint64_t c = m.legg("IFCQUANTITYAREA('Takflate area',$,$,90.)");
+  const uint64_t d = m.legg("IFCQUANTITYAREA('Takflate area',$,$,30.)");
+  const uint64_t e = m.legg("IFCQUANTITYAREA('Gulv area',$,$,40.)");
+  const uint64_t felles = m.legg(fmt::format("IFCELEMENTQUANTITY('q',$,'Q',$,$,(#{}))", a));
+  const uint64_t senere = m.legg(fmt::format("IFCELEMENTQUANTITY('q',$,'Q',$,$,(#{}))", b));
+  const uint64_t forste = m.legg(fmt::format("IFCELEMENTQUANTITY('q',$,'Q',$,$,(#{},#{}))", c, e));
+  const uint64_t andre = m.legg(fmt::format("IFCELEMENTQUANTITY('q',$,'Q',$,$,(#{}))", d));
+  m.legg(fmt::format("IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#1001,#1002),#{})", felles));
+  m.legg(fmt::format("IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#1002),#{})", senere));
+  m.legg(fmt::format("IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#1003),#{})", forste));
+  m.legg(fmt::format("IFCRELDEFINESBYPROPERTIES('r',$,$,$,(#1003),#{})", andre));
+  const step::Fil f = step::les(m.tekst());
+  const Tabeller t = bygg_tabeller(f);
+  EXPECT_EQ(arealmengde(t.mengder.at(1001)), 20);
+  EXPECT_EQ(arealmengde(t.mengder.at(1002)), 25);
+  EXPECT_EQ(arealmengde(t.mengder.at(1003)), 40);  // 90 was replaced by 30
+  EXPECT_EQ(mengde(t.mengder.at(1003), "Takflate area"), 30);
+  EXPECT_EQ(t.mengdesett.size(), 4u);
+}
+
 // An element whose body gives no geometry is named with what its body is written as.
 TEST(IfcGrenser, ElementUtenGeometriNevnesMedRepresentasjon) {
   IfcModell m;
