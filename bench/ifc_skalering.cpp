@@ -57,6 +57,8 @@ BENCHMARK_CAPTURE(importer, KartlagteNivaaer, lumo::fuzz::ifc_kartlagte_nivaaer)
 BENCHMARK_CAPTURE(importer, DeltSkall, lumo::fuzz::ifc_delt_skall)->Arg(600)->Arg(2400)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importer, DeltPunktliste, lumo::fuzz::ifc_delt_punktliste)
     ->Arg(1200)->Arg(4800)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(importer, DelteMengder, lumo::fuzz::ifc_delte_mengder)
+    ->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importer, DeltNett, lumo::fuzz::ifc_delt_nett)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(importer, Typeegenskaper, lumo::fuzz::ifc_typeegenskaper)
     ->Arg(260)->Arg(1040)->Unit(benchmark::kMillisecond);

@@ -138,6 +138,18 @@ std::string ifc_mange_sett(std::size_t n) {
   return s.slutt();
 }
 
+std::string ifc_delte_mengder(std::size_t n) {
+  Skriver s;
+  s.vegg(fmt::format("#{}", s.boks()));
+  std::vector<uint64_t> mengder, rom;
+  for (std::size_t i = 0; i < n; ++i)
+    mengder.push_back(s.legg("IFCQUANTITYAREA('Area{}',$,$,{}.)", i, i % 50 + 1));
+  const uint64_t sett = s.legg("IFCELEMENTQUANTITY('q',$,'Qto',$,$,({}))", refs(mengder));
+  for (std::size_t i = 0; i < n; ++i) rom.push_back(s.legg("IFCSPACE('r',$,'Rom {}',$,$,$,$,$,.ELEMENT.,.INTERNAL.,$)", i));
+  s.legg("IFCRELDEFINESBYPROPERTIES('r',$,$,$,({}),#{})", refs(rom), sett);
+  return s.slutt();
+}
+
 std::string ifc_delt_nett(std::size_t n) {
   Skriver s;
   std::string punkter, trekanter;
@@ -187,6 +199,7 @@ const std::vector<IfcBombe>& ifc_bomber() {
       {"mange_navn", ifc_mange_navn, 100000},
       {"mange_sett", ifc_mange_sett, 50000},
       {"delt_nett", ifc_delt_nett, 5000},
+      {"delte_mengder", ifc_delte_mengder, 10000},
       {"store_trekanter", ifc_store_trekanter, 7000},
       {"mange_flater", ifc_mange_flater, 20000},
   };

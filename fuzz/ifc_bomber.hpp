@@ -27,6 +27,8 @@ std::string ifc_typeegenskaper(std::size_t n);
 std::string ifc_mange_navn(std::size_t n);
 // n property sets on one wall.
 std::string ifc_mange_sett(std::size_t n);
+// One quantity set of n names shared by n spaces.
+std::string ifc_delte_mengder(std::size_t n);
 // One mesh of n triangles shared by n walls.
 std::string ifc_delt_nett(std::size_t n);
 // One wall of n boxes side by side, each its own item.

@@ -55,10 +55,15 @@ struct Navnemap {
 };
 
 using Egenskapsmap = Navnemap<const step::Arg*>;
-// An object's quantities: its quantity sets in the order related (the later set wins),
-// each read once however many objects share it.
+// One quantity set, read once however many objects share it, with its largest quantity
+// named like an area (the area fallback, so a shared set is not searched per object).
+struct Mengdesett {
+  Navnemap<double> verdier;
+  double storste_areal = 0;
+};
+// An object's quantities: its quantity sets in the order related (the later set wins).
 struct Mengdemap {
-  std::vector<const Navnemap<double>*> sett;
+  std::vector<const Mengdesett*> sett;
 };
 
 struct Etasje {
@@ -77,7 +82,7 @@ struct Tabeller {
   std::unordered_map<uint64_t, std::vector<const Egenskapsmap*>> egenskaper;  // related sets
   std::unordered_map<uint64_t, std::vector<const Egenskapsmap*>> typesett;    // HasPropertySets
   std::unordered_map<uint64_t, uint64_t> typ_av;                              // object → type
-  std::unordered_map<uint64_t, Navnemap<double>> mengdesett;  // quantity set instance → values
+  std::unordered_map<uint64_t, Mengdesett> mengdesett;  // quantity set instance → values
   std::unordered_map<uint64_t, Mengdemap> mengder;
   std::unordered_map<uint64_t, uint64_t> vindu_vert, dor_vert;  // filling → host
   std::vector<Etasje> etasjer;            // by elevation

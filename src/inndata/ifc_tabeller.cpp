@@ -64,9 +64,13 @@ void les_egenskaper(const Fil& fil, Tabeller& t) {
             if (!qe || qe->antall() <= 3) continue;
             const std::string* navn = qe->tekst_eller_enum(0);
             const auto v = qe->tall(3);
-            if (navn && v) it->second.sett(*navn, *v);
+            if (navn && v) it->second.verdier.sett(*navn, *v);
           }
-      if (it->second.empty()) continue;
+      if (ny)
+        for (const auto& [n, v] : it->second.verdier)
+          if (felles::til_smaa(n).find("area") != std::string::npos)
+            it->second.storste_areal = std::max(it->second.storste_areal, v);
+      if (it->second.verdier.empty()) continue;
       for (const auto& o : *objekter)
         if (const auto oid = step::ref(o)) t.mengder[*oid].sett.push_back(&it->second);
     }
@@ -228,18 +232,19 @@ std::optional<double> egenskap(const Tabeller& t, uint64_t id, std::string_view 
 
 std::optional<double> mengde(const Mengdemap& m, std::string_view navn) {
   for (auto s = m.sett.rbegin(); s != m.sett.rend(); ++s)
-    if (const double* v = (*s)->finn(navn)) return *v;
+    if (const double* v = (*s)->verdier.finn(navn)) return *v;
   return std::nullopt;
 }
 
 double arealmengde(const Mengdemap& m) {
   for (const char* navn : {"NetFloorArea", "GrossFloorArea", "NetArea", "GrossArea", "Area"})
     if (const auto v = mengde(m, navn)) return *v;
+  if (m.sett.size() == 1) return m.sett.front()->storste_areal;
   // Each name's value from the last set that has it.
   double best = 0;
   std::unordered_set<std::string_view> sett;
   for (auto s = m.sett.rbegin(); s != m.sett.rend(); ++s)
-    for (const auto& [n, v] : **s)
+    for (const auto& [n, v] : (*s)->verdier)
       if (sett.insert(n).second && felles::til_smaa(n).find("area") != std::string::npos) best = std::max(best, v);
   return best;
 }
