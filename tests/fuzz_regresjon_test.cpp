@@ -8,7 +8,10 @@
 #include <string>
 
 #include "gbxml_bomber.hpp"
+#include "felles/feil.hpp"
 #include "hjelp.hpp"
+#include "ifc_bomber.hpp"
+#include "inndata/ifc.hpp"
 #include "maal.hpp"
 
 namespace lumo {
@@ -39,6 +42,34 @@ TEST(FuzzRegresjon, GenererteGbxmlBomber) {
     SCOPED_TRACE(bombe.substr(0, 300));
     fuzz::gbxml(bombe);
   }
+}
+
+// The IFC reader's resource bombs, generated at the size they were found at: each must end
+// normally or with an ordinary error (not bad_alloc, not the machine's memory).
+TEST(FuzzRegresjon, IfcBomberGaarIgjennom) {
+  for (const auto& b : fuzz::ifc_bomber()) {
+    SCOPED_TRACE(b.navn);
+    fuzz::ifc(b.lag(b.n));
+  }
+}
+
+// Nested mapped items that multiply into more geometry than the file's size allows are
+// refused with a message naming the element; a few levels of them are read.
+TEST(FuzzRegresjon, KartlagteNivaaerOverGrensenAvvises) {
+  try {
+    inndata::ifc::fra_tekst_med(fuzz::ifc_kartlagte_nivaaer(7), "Bombe", {});
+    FAIL() << "ingen feil";
+  } catch (const felles::Feil& f) {
+    EXPECT_NE(std::string(f.what()).find("IFC-filen gir langt mer geometri enn størrelsen tilsier: «Vegg» "
+                                         "(IFCWALL #"),
+              std::string::npos)
+        << f.what();
+  }
+  const auto r = inndata::ifc::fra_tekst_med(fuzz::ifc_kartlagte_nivaaer(2), "Liten", {});
+  ASSERT_EQ(r.bygning.flate.size(), 1u);
+  // 2^7 boxes of 4 × 3 m side by side along x (each level moves its copies 1 m), merged
+  // into one wall's main face: the boxes overlap, so only those not lying over another count.
+  EXPECT_GT(r.bygning.flate[0].areal, 0);
 }
 
 }  // namespace

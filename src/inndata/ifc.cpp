@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "felles/feil.hpp"
 #include "felles/fil.hpp"
@@ -78,6 +79,7 @@ Romresultat les_rom(const Fil& fil, const Tabeller& t, const Importvalg& valg) {
   std::vector<std::string> monstre;
   for (const auto& m : valg.uoppvarmede_rom) monstre.push_back(felles::til_smaa(m));
   static const Mengdemap ingen;
+  ifcgeom::Geometri geometri(fil, t.skala);  // rooms without an area quantity are measured
   for (const auto& [id, e] : fil.av_type("IFCSPACE")) {
     Rom r{romnavn(*e), 0};
     const auto mit = t.mengder.find(id);
@@ -86,15 +88,16 @@ Romresultat les_rom(const Fil& fil, const Tabeller& t, const Importvalg& valg) {
     bool fra_geometri = false;
     if (!(r.areal > 0)) {
       // No area quantity: the floor of the room's own geometry.
-      r.areal = gulvareal(verdensnett(fil, *e, t.skala));
+      r.areal = gulvareal(verdensnett(geometri, id, *e, t.skala));
       fra_geometri = r.areal > 0;
     }
     const double volum = mengde(m, "NetVolume").value_or(mengde(m, "GrossVolume").value_or(0));
     // Areas and volumes no room can have: only a unit read wrong explains them.
     if (r.areal > 100000 || volum > 1000000) {
       std::string kilde = "romgeometrien";
-      for (const auto& [n, v] : m)
-        if (!fra_geometri && v == (r.areal > 100000 ? r.areal : volum)) kilde = fmt::format("mengden «{}»", n);
+      for (const Mengdesett* ms : m.sett)
+        for (const auto& [n, v] : ms->verdier)
+          if (!fra_geometri && v == (r.areal > 100000 ? r.areal : volum)) kilde = fmt::format("mengden «{}»", n);
       throw felles::Feil(fmt::format(
           "Rommet «{}» får {} {} etter {} i IFC-filen. Det kan bare forklares med feil enhet; "
           "kontroller enhetene i IFC-eksporten.",
@@ -271,6 +274,15 @@ std::vector<std::string> geometrinotater(const Klimaskjerm& s) {
   return ut;
 }
 
+// The first elements whose body gave no geometry, with what it is written as.
+std::string uten_geometri(const std::vector<std::string>& deler) {
+  if (deler.empty()) return "";
+  const std::size_t n = std::min<std::size_t>(deler.size(), 10);
+  return fmt::format(" Uten lesbar geometri: {}{}.",
+                     fmt::join(deler.begin(), deler.begin() + static_cast<std::ptrdiff_t>(n), ", "),
+                     deler.size() > n ? fmt::format(" og {} til", deler.size() - n) : "");
+}
+
 bool har_bygningsdeler(const Fil& fil) {
   // The IFC4 standard and elemented cases are walls, slabs, windows and doors too.
   for (const char* typ : {"IFCWALL", "IFCWALLSTANDARDCASE", "IFCCURTAINWALL", "IFCSLAB", "IFCROOF",
@@ -398,8 +410,8 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
                             skjerm.trukket_fra));
   if (!reserve_notat.empty()) m.push_back(reserve_notat);
   if (skjerm.uten_areal > 0)
-    m.push_back(fmt::format("{} bygningsdeler er utelatt fordi geometrien ikke ga noe areal.",
-                            skjerm.uten_areal));
+    m.push_back(fmt::format("{} bygningsdeler er utelatt fordi geometrien ikke ga noe areal.{}",
+                            skjerm.uten_areal, uten_geometri(skjerm.uten_geometri)));
   if (auto n = utelatt_merknad(skjerm.utelatt); !n.empty()) m.push_back(std::move(n));
   if (skjerm.duplikater > 0)
     m.push_back(fmt::format(
@@ -469,9 +481,16 @@ Resultat les_med(const std::filesystem::path& sti, const Importvalg& valg) {
   } catch (...) {
     felles::med_kontekst(fmt::format("leser {}", sti.string()));
   }
-  const Fil fil = step::les(tekst);
-  std::string().swap(tekst);  // the parsed file holds everything from here on
-  return importer(fil, standardnavn(sti), valg);
+  // Content errors and a model too large for memory name the file.
+  try {
+    const Fil fil = step::les(tekst);
+    std::string().swap(tekst);  // the parsed file holds everything from here on
+    return importer(fil, standardnavn(sti), valg);
+  } catch (const std::bad_alloc&) {
+    throw felles::Feil(fmt::format("for lite minne til å lese {}", sti.string()));
+  } catch (...) {
+    felles::med_kontekst(fmt::format("leser {}", sti.string()));
+  }
 }
 
 }  // namespace lumo::inndata::ifc

@@ -41,10 +41,9 @@ struct Oppslag {
 
   const step::Arg* finn(std::initializer_list<std::string_view> kandidater) const {
     for (uint64_t id : objekter) {
-      const auto it = t.egenskaper.find(id);
-      if (it == t.egenskaper.end()) continue;
+      const Egenskapsmap alle = alle_egenskaper(t, id);
       for (std::string_view k : kandidater)
-        for (const auto& [navn, verdi] : it->second)
+        for (const auto& [navn, verdi] : alle)
           if (navn_passer(navn, k)) {
             brukte.emplace_back(navn);
             return verdi;

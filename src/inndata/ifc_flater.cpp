@@ -407,6 +407,7 @@ double gruppeareal(const Del& d, const straaler::Retningsgruppe& g) {
 
 Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo& k) {
   Klimaskjerm ut;
+  ifcgeom::Geometri geometri(fil, t.skala);  // each item meshed once, the file's work capped
 
   // 2. Collecting the elements, in instance order.
   std::vector<std::pair<uint64_t, const Entitet*>> kilder;
@@ -450,13 +451,13 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     if (const auto it = t.del_etasje.find(id); it != t.del_etasje.end()) d.etasje = it->second;
     if (e->antall() >= 6)
       if (const auto p = e->ref(5)) d.plassering = global_plassering(fil, *p, t.skala);
-    d.nett = verdensnett(fil, *e, t.skala);
+    d.nett = verdensnett(geometri, id, *e, t.skala);
     if (d.nett.empty())
       if (const auto pn = paneler.find(id); pn != paneler.end()) {
         // A curtain wall of panels and frames: the glazed panels become its windows.
         for (uint64_t pid : pn->second)
           if (const Entitet* pe = fil.hent(pid)) {
-            auto netter = verdensnett(fil, *pe, t.skala);
+            auto netter = verdensnett(geometri, pid, *pe, t.skala);
             const auto pf = ifcgeom::samlet_hovedflate(netter, 1.0);
             const std::string pnavn = felles::til_smaa(grunnavn(etikett(*pe, pid, "Glass")));
             if (pf && !har(pnavn, {"spandrel", "opaque", "solid", "brystning", "tett"}))
@@ -467,7 +468,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         if (const auto r = rammer.find(id); r != rammer.end())
           for (uint64_t rid : r->second)
             if (const Entitet* re = fil.hent(rid))
-              for (auto& n : verdensnett(fil, *re, t.skala)) d.nett.push_back(std::move(n));
+              for (auto& n : verdensnett(geometri, rid, *re, t.skala)) d.nett.push_back(std::move(n));
       }
     const std::optional<ifcgeom::Hovedflate> h = ifcgeom::samlet_hovedflate(d.nett, 1.0);
     if (h) {
@@ -556,7 +557,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     for (const char* typ : {"IFCCOVERING", "IFCPLATE"})
       for (const auto& [id, e] : fil.av_type(typ)) {
         if (brukte_paneler.count(id)) continue;
-        const auto netter = verdensnett(fil, *e, t.skala);
+        const auto netter = verdensnett(geometri, id, *e, t.skala);
         if (netter.empty()) continue;
         legg_til(netter, static_cast<uint32_t>(eier_del.size()));
         eier_del.push_back(std::numeric_limits<std::size_t>::max());
@@ -672,6 +673,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     if (helheter.count(d.id)) continue;
     if (!(d.areal > 0.05)) {
       ++ut.uten_areal;
+      if (!med_hovedflate.count(d.id))
+        ut.uten_geometri.push_back(fmt::format("{} ({})", d.navn, ifcgeom::representasjonstype(fil, d.id)));
       continue;
     }
     if (duplikat_av.count(d.id)) continue;
@@ -882,11 +885,11 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const double b = e.antall() >= 10 ? e.tall(9).value_or(0) : 0;
     // The given size first, then the opening's own geometry, then its area quantity.
     double areal = b > 0 && h > 0 ? b * t.skala * h * t.skala : 0;
-    auto nett = verdensnett(fil, e, t.skala);
+    auto nett = verdensnett(geometri, id, e, t.skala);
     // A window or door without a body of its own (IFC2x exports) has its opening's.
     if (nett.empty())
       if (const auto a = t.fylling_aapning.find(id); a != t.fylling_aapning.end())
-        if (const Entitet* ae = fil.hent(a->second)) nett = verdensnett(fil, *ae, t.skala);
+        if (const Entitet* ae = fil.hent(a->second)) nett = verdensnett(geometri, a->second, *ae, t.skala);
     const auto form = ifcgeom::samlet_hovedflate(nett, 1.0);
     if (!(areal > 0) && form) areal = form->areal;
     if (!(areal > 0))

@@ -18,10 +18,54 @@
 
 namespace lumo::inndata::ifc {
 
-// Property name → nominal value, in the order first seen; a later value of a name
-// replaces the earlier one in place.
-using Egenskapsmap = std::vector<std::pair<std::string_view, const step::Arg*>>;
-using Mengdemap = std::vector<std::pair<std::string_view, double>>;
+// Name → value in the order first seen; a later value of a name replaces the earlier one
+// in place. Larger maps are hashed, so a set of many names is built and read in linear time.
+template <class V>
+struct Navnemap {
+  std::vector<std::pair<std::string_view, V>> par;
+  std::unordered_map<std::string_view, std::size_t> indeks;  // kept once there are more than a few
+
+  // Position of `navn` in `par`, or par.size().
+  std::size_t pos(std::string_view navn) const {
+    if (!indeks.empty()) {
+      const auto it = indeks.find(navn);
+      return it == indeks.end() ? par.size() : it->second;
+    }
+    for (std::size_t i = 0; i < par.size(); ++i)
+      if (par[i].first == navn) return i;
+    return par.size();
+  }
+  const V* finn(std::string_view navn) const {
+    const std::size_t i = pos(navn);
+    return i < par.size() ? &par[i].second : nullptr;
+  }
+  void sett(std::string_view navn, V verdi) {
+    if (const std::size_t i = pos(navn); i < par.size()) {
+      par[i].second = verdi;
+      return;
+    }
+    par.emplace_back(navn, verdi);
+    if (!indeks.empty()) indeks.emplace(navn, par.size() - 1);
+    else if (par.size() > 8)
+      for (std::size_t i = 0; i < par.size(); ++i) indeks.emplace(par[i].first, i);
+  }
+  bool empty() const { return par.empty(); }
+  std::size_t size() const { return par.size(); }
+  auto begin() const { return par.begin(); }
+  auto end() const { return par.end(); }
+};
+
+using Egenskapsmap = Navnemap<const step::Arg*>;
+// One quantity set, read once however many objects share it, with its largest quantity
+// named like an area (the area fallback, so a shared set is not searched per object).
+struct Mengdesett {
+  Navnemap<double> verdier;
+  double storste_areal = 0;
+};
+// An object's quantities: its quantity sets in the order related (the later set wins).
+struct Mengdemap {
+  std::vector<const Mengdesett*> sett;
+};
 
 struct Etasje {
   std::string navn;
@@ -36,7 +80,13 @@ struct Etasje {
 struct Tabeller {
   double skala = 1;
   double nord_vinkel = 0;  // degrees
-  std::unordered_map<uint64_t, Egenskapsmap> egenskaper;
+  // Each property set once, however many objects share it; an object holds its sets in
+  // the order related, and its type's properties are read through `typ_av`.
+  std::unordered_map<uint64_t, Egenskapsmap> sett;
+  std::unordered_map<uint64_t, std::vector<const Egenskapsmap*>> egenskaper;  // related sets
+  std::unordered_map<uint64_t, std::vector<const Egenskapsmap*>> typesett;    // HasPropertySets
+  std::unordered_map<uint64_t, uint64_t> typ_av;                              // object → type
+  std::unordered_map<uint64_t, Mengdesett> mengdesett;  // quantity set instance → values
   std::unordered_map<uint64_t, Mengdemap> mengder;
   std::unordered_map<uint64_t, uint64_t> vindu_vert, dor_vert;  // filling → host
   std::unordered_map<uint64_t, uint64_t> fylling_aapning;       // filling → opening element
@@ -53,7 +103,11 @@ std::optional<double> prosjektenhet(const step::Fil& fil, std::string_view type,
 // Builds the property, quantity, opening and storey tables, each in one pass.
 Tabeller bygg_tabeller(const step::Fil& fil);
 
+// The property `navn` (exact name) of instance `id`: its own sets, the later set winning,
+// then its type's.
 const step::Arg* egenskap_arg(const Tabeller& t, uint64_t id, std::string_view navn);
+// Every property of `id` with its type's, in the order first seen (for name matching).
+Egenskapsmap alle_egenskaper(const Tabeller& t, uint64_t id);
 // The numeric property `navn` (exact name) of instance `id`.
 std::optional<double> egenskap(const Tabeller& t, uint64_t id, std::string_view navn);
 // The area quantity of one instance's quantities (0 when none).
@@ -98,7 +152,8 @@ std::array<double, 3> bruk(const Matrise& m, const std::array<double, 3>& p);
 // The IfcLocalPlacement chain with tilted axes (Axis and RefDirection), locations in metres.
 std::optional<Matrise> verdensplassering(const step::Fil& fil, uint64_t id, double skala);
 // A product's body meshes moved by its placement into the building's frame, in metres.
-std::vector<ifcgeom::Nett> verdensnett(const step::Fil& fil, const step::Entitet& produkt, double skala);
+// The body meshes of element `id` in the building frame, in metres; the cap error names it.
+std::vector<ifcgeom::Nett> verdensnett(ifcgeom::Geometri& g, uint64_t id, const step::Entitet& produkt, double skala);
 
 // What the envelope step needs from the basement analysis.
 struct Kjellerinfo {
@@ -124,6 +179,7 @@ struct Klimaskjerm {
   std::size_t uten_vert = 0;                // openings without a host, turned by geometry
   double etasjegulv = 0;                    // m², floor slabs of the storeys above ground
   std::size_t etasjer_med_gulv = 0;
+  std::vector<std::string> uten_geometri;  // "label (representation)" of those without a face
 };
 
 // Opaque U-value given without the surface resistances (above 1/(Rsi + Rse) of its kind):

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 #include "felles/feil.hpp"
 #include "felles/tall.hpp"
@@ -18,25 +19,6 @@ using step::Entitet;
 using step::Fil;
 
 namespace {
-
-template <class Map, class V>
-void sett(Map& m, std::string_view navn, V verdi) {
-  for (auto& [n, v] : m)
-    if (n == navn) {
-      v = verdi;
-      return;
-    }
-  m.emplace_back(navn, verdi);
-}
-
-template <class Map>
-void flett_inn(Map& maal, const Map& kilde) {
-  if (maal.empty()) {
-    maal = kilde;
-    return;
-  }
-  for (const auto& [n, v] : kilde) sett(maal, n, v);
-}
 
 double sann_nord(const Fil& fil) {
   for (const auto& [id, e] : fil.av_type("IFCGEOMETRICREPRESENTATIONCONTEXT")) {
@@ -107,6 +89,20 @@ std::optional<double> prosjektenhet(const Fil& fil, std::string_view type, int p
 
 namespace {
 
+// The single values of one property set, read once however many objects share it.
+const Egenskapsmap* egenskapssett(const Fil& fil, Tabeller& t, uint64_t sid, const Entitet& s) {
+  const auto [it, ny] = t.sett.try_emplace(sid);
+  if (ny)
+    if (const step::Liste* props = s.liste(4))
+      for (const auto& p : *props) {
+        const auto pid = step::ref(p);
+        const Entitet* pe = pid ? fil.hent(*pid) : nullptr;
+        if (!pe || pe->typ != "IFCPROPERTYSINGLEVALUE" || pe->antall() <= 2) continue;
+        if (const std::string* navn = pe->tekst_eller_enum(0)) it->second.sett(*navn, &pe->argumenter[2]);
+      }
+  return &it->second;
+}
+
 void les_egenskaper(const Fil& fil, Tabeller& t) {
   // Area and volume quantities in square and cubic metres: the quantity's own unit, else
   // the project's, else the length unit squared or cubed.
@@ -123,8 +119,6 @@ void les_egenskaper(const Fil& fil, Tabeller& t) {
       if (const auto f = enhetsfaktor(fil, *uid, potens, 0)) return *f;
     return standard;
   };
-  Egenskapsmap sett_map;
-  Mengdemap mengde_map;
   for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYPROPERTIES")) {
     if (rel->antall() <= 4) continue;
     const step::Liste* objekter = rel->liste(4);
@@ -132,74 +126,47 @@ void les_egenskaper(const Fil& fil, Tabeller& t) {
     const Entitet* s = sid ? fil.hent(*sid) : nullptr;
     if (!s || !objekter) continue;
     if (s->typ == "IFCPROPERTYSET") {
-      sett_map.clear();
-      if (const step::Liste* props = s->liste(4))
-        for (const auto& p : *props) {
-          const auto pid = step::ref(p);
-          const Entitet* pe = pid ? fil.hent(*pid) : nullptr;
-          if (!pe || pe->typ != "IFCPROPERTYSINGLEVALUE" || pe->antall() <= 2) continue;
-          const std::string* navn = pe->tekst_eller_enum(0);
-          if (!navn) continue;
-          sett(sett_map, *navn, &pe->argumenter[2]);
-        }
+      const Egenskapsmap* sett = egenskapssett(fil, t, *sid, *s);
       for (const auto& o : *objekter)
-        if (const auto oid = step::ref(o)) flett_inn(t.egenskaper[*oid], sett_map);
+        if (const auto oid = step::ref(o)) t.egenskaper[*oid].push_back(sett);
     } else if (s->typ == "IFCELEMENTQUANTITY" && s->antall() > 5) {
-      const step::Liste* mengder = s->liste(5);
-      if (!mengder) continue;
-      mengde_map.clear();
-      for (const auto& q : *mengder) {
-        const auto qid = step::ref(q);
-        const Entitet* qe = qid ? fil.hent(*qid) : nullptr;
-        if (!qe || qe->antall() <= 3) continue;
-        const std::string* navn = qe->tekst_eller_enum(0);
-        const auto v = qe->tall(3);
-        if (navn && v) sett(mengde_map, *navn, *v * faktor(*qe));
-      }
+      const auto [it, ny] = t.mengdesett.try_emplace(*sid);
+      if (ny)
+        if (const step::Liste* mengder = s->liste(5))
+          for (const auto& q : *mengder) {
+            const auto qid = step::ref(q);
+            const Entitet* qe = qid ? fil.hent(*qid) : nullptr;
+            if (!qe || qe->antall() <= 3) continue;
+            const std::string* navn = qe->tekst_eller_enum(0);
+            const auto v = qe->tall(3);
+            if (navn && v) it->second.verdier.sett(*navn, *v * faktor(*qe));
+          }
+      if (ny)
+        for (const auto& [n, v] : it->second.verdier)
+          if (felles::til_smaa(n).find("area") != std::string::npos)
+            it->second.storste_areal = std::max(it->second.storste_areal, v);
+      if (it->second.verdier.empty()) continue;
       for (const auto& o : *objekter)
-        if (const auto oid = step::ref(o)) flett_inn(t.mengder[*oid], mengde_map);
+        if (const auto oid = step::ref(o)) t.mengder[*oid].sett.push_back(&it->second);
     }
   }
   // A type object's own property sets (HasPropertySets, where IFC keeps them) count as its
-  // properties, after those related to it explicitly.
+  // properties, after those related to it explicitly; its objects read them through it,
+  // for the names they do not have themselves.
   for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYTYPE")) {
     const auto typ = rel->antall() > 5 ? rel->ref(5) : std::nullopt;
-    const Entitet* te = typ ? fil.hent(*typ) : nullptr;
+    if (!typ) continue;
+    if (const step::Liste* objekter = rel->liste(4))
+      for (const auto& o : *objekter)
+        if (const auto oid = step::ref(o)) t.typ_av.emplace(*oid, *typ);
+    const Entitet* te = fil.hent(*typ);
     const step::Liste* settene = te && te->antall() > 5 ? te->liste(5) : nullptr;
-    if (!settene) continue;
+    if (!settene || t.typesett.count(*typ)) continue;
+    auto& egne = t.typesett[*typ];
     for (const auto& sa : *settene) {
       const auto sid = step::ref(sa);
       const Entitet* s = sid ? fil.hent(*sid) : nullptr;
-      const step::Liste* props = s && s->typ == "IFCPROPERTYSET" ? s->liste(4) : nullptr;
-      if (!props) continue;
-      for (const auto& p : *props) {
-        const auto pid = step::ref(p);
-        const Entitet* pe = pid ? fil.hent(*pid) : nullptr;
-        if (!pe || pe->typ != "IFCPROPERTYSINGLEVALUE" || pe->antall() <= 2) continue;
-        const std::string* navn = pe->tekst_eller_enum(0);
-        if (!navn) continue;
-        auto& egne = t.egenskaper[*typ];
-        if (std::none_of(egne.begin(), egne.end(), [&](const auto& x) { return x.first == *navn; }))
-          egne.emplace_back(*navn, &pe->argumenter[2]);
-      }
-    }
-  }
-  // Type properties: only names the object does not have itself.
-  for (const auto& [id, rel] : fil.av_type("IFCRELDEFINESBYTYPE")) {
-    if (rel->antall() <= 5) continue;
-    const auto typ = rel->ref(5);
-    if (!typ) continue;
-    const auto it = t.egenskaper.find(*typ);
-    const step::Liste* objekter = rel->liste(4);
-    if (it == t.egenskaper.end() || !objekter) continue;
-    const Egenskapsmap typemap = it->second;  // copy: the map may rehash below
-    for (const auto& o : *objekter) {
-      const auto oid = step::ref(o);
-      if (!oid) continue;
-      auto& egne = t.egenskaper[*oid];
-      for (const auto& par : typemap)  // not a structured binding: clang 14 cannot capture one
-        if (std::none_of(egne.begin(), egne.end(), [&](const auto& p) { return p.first == par.first; }))
-          egne.emplace_back(par.first, par.second);
+      if (s && s->typ == "IFCPROPERTYSET") egne.push_back(egenskapssett(fil, t, *sid, *s));
     }
   }
 }
@@ -350,12 +317,47 @@ Tabeller bygg_tabeller(const Fil& fil) {
   return t;
 }
 
-const step::Arg* egenskap_arg(const Tabeller& t, uint64_t id, std::string_view navn) {
-  const auto it = t.egenskaper.find(id);
-  if (it == t.egenskaper.end()) return nullptr;
-  for (const auto& [n, v] : it->second)
-    if (n == navn) return v;
+namespace {
+
+// The later related set wins; of the type's own sets, the first.
+const step::Arg* i_sett(const Tabeller& t, uint64_t id, std::string_view navn) {
+  if (const auto it = t.egenskaper.find(id); it != t.egenskaper.end())
+    for (auto s = it->second.rbegin(); s != it->second.rend(); ++s)
+      if (const auto* v = (*s)->finn(navn)) return *v;
+  if (const auto it = t.typesett.find(id); it != t.typesett.end())
+    for (const Egenskapsmap* s : it->second)
+      if (const auto* v = s->finn(navn)) return *v;
   return nullptr;
+}
+
+void legg_til_egne(const Tabeller& t, uint64_t id, Egenskapsmap& ut) {
+  if (const auto it = t.egenskaper.find(id); it != t.egenskaper.end())
+    for (const Egenskapsmap* s : it->second)
+      for (const auto& [n, v] : *s) ut.sett(n, v);
+  if (const auto it = t.typesett.find(id); it != t.typesett.end())
+    for (const Egenskapsmap* s : it->second)
+      for (const auto& [n, v] : *s)
+        if (!ut.finn(n)) ut.sett(n, v);
+}
+
+}  // namespace
+
+const step::Arg* egenskap_arg(const Tabeller& t, uint64_t id, std::string_view navn) {
+  if (const step::Arg* a = i_sett(t, id, navn)) return a;
+  const auto typ = t.typ_av.find(id);
+  return typ == t.typ_av.end() ? nullptr : i_sett(t, typ->second, navn);
+}
+
+Egenskapsmap alle_egenskaper(const Tabeller& t, uint64_t id) {
+  Egenskapsmap ut;
+  legg_til_egne(t, id, ut);
+  if (const auto typ = t.typ_av.find(id); typ != t.typ_av.end()) {
+    Egenskapsmap fra_typen;
+    legg_til_egne(t, typ->second, fra_typen);
+    for (const auto& [n, v] : fra_typen)
+      if (!ut.finn(n)) ut.sett(n, v);
+  }
+  return ut;
 }
 
 std::optional<double> egenskap(const Tabeller& t, uint64_t id, std::string_view navn) {
@@ -364,17 +366,21 @@ std::optional<double> egenskap(const Tabeller& t, uint64_t id, std::string_view 
 }
 
 std::optional<double> mengde(const Mengdemap& m, std::string_view navn) {
-  for (const auto& [n, v] : m)
-    if (n == navn) return v;
+  for (auto s = m.sett.rbegin(); s != m.sett.rend(); ++s)
+    if (const double* v = (*s)->verdier.finn(navn)) return *v;
   return std::nullopt;
 }
 
 double arealmengde(const Mengdemap& m) {
   for (const char* navn : {"NetFloorArea", "GrossFloorArea", "NetArea", "GrossArea", "Area"})
     if (const auto v = mengde(m, navn)) return *v;
+  if (m.sett.size() == 1) return m.sett.front()->storste_areal;
+  // Each name's value from the last set that has it.
   double best = 0;
-  for (const auto& [n, v] : m)
-    if (felles::til_smaa(n).find("area") != std::string::npos) best = std::max(best, v);
+  std::unordered_set<std::string_view> sett;
+  for (auto s = m.sett.rbegin(); s != m.sett.rend(); ++s)
+    for (const auto& [n, v] : (*s)->verdier)
+      if (sett.insert(n).second && felles::til_smaa(n).find("area") != std::string::npos) best = std::max(best, v);
   return best;
 }
 

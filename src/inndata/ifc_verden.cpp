@@ -220,7 +220,8 @@ void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
 
 // The product's Body meshes, one per item, with the half-spaces of Boolean clippings cut
 // away (a gable wall under its roof planes).
-std::vector<ifcgeom::Nett> klippede_netter(const Fil& fil, uint64_t produktform) {
+std::vector<ifcgeom::Nett> klippede_netter(ifcgeom::Geometri& g, uint64_t produktform) {
+  const Fil& fil = g.fil;
   std::vector<ifcgeom::Nett> ut;
   const Entitet* form = fil.hent(produktform);
   const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
@@ -237,8 +238,9 @@ std::vector<ifcgeom::Nett> klippede_netter(const Fil& fil, uint64_t produktform)
       if (!eid) continue;
       std::vector<Halvrom> kutt;
       const uint64_t bunn = klippinger(fil, *eid, kutt);
-      ifcgeom::Nett nett;
-      ifcgeom::les_element(fil, bunn, nett, 0);
+      const auto delt = ifcgeom::nett_for(g, bunn);
+      if (!delt) continue;
+      ifcgeom::Nett nett = *delt;
       for (const auto& h : kutt) klipp(nett, h);
       if (!nett.trekanter.empty()) ut.push_back(std::move(nett));
     }
@@ -265,12 +267,15 @@ bool har_klipping(const Fil& fil, uint64_t produktform) {
 
 }  // namespace
 
-std::vector<ifcgeom::Nett> verdensnett(const Fil& fil, const Entitet& produkt, double skala) {
+std::vector<ifcgeom::Nett> verdensnett(ifcgeom::Geometri& g, uint64_t id, const Entitet& produkt, double skala) {
+  const Fil& fil = g.fil;
   std::vector<ifcgeom::Nett> netter;
   if (produkt.antall() < 7) return netter;
   const auto form = produkt.ref(6);
   if (!form) return netter;
-  netter = har_klipping(fil, *form) ? klippede_netter(fil, *form) : ifcgeom::netter_for_produkt(fil, *form);
+  g.element = id;
+  netter = har_klipping(fil, *form) ? klippede_netter(g, *form) : ifcgeom::netter_for_produkt(g, *form);
+  g.element = 0;
   if (netter.empty()) return netter;
   std::optional<Matrise> m;
   if (const auto p = produkt.ref(5)) m = verdensplassering(fil, *p, skala);

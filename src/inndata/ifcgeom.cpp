@@ -1,8 +1,13 @@
 #include "inndata/ifcgeom.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "felles/feil.hpp"
+#include "felles/tekst.hpp"
 
 namespace lumo::inndata::ifcgeom {
 
@@ -11,7 +16,6 @@ using step::Fil;
 
 namespace {
 
-Punkt minus(const Punkt& a, const Punkt& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 Punkt kryss(const Punkt& a, const Punkt& b) {
   return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
@@ -32,15 +36,6 @@ std::size_t nullbasert(const step::Arg& a) {
   else if (v >= 18446744073709551615.0) i = std::numeric_limits<std::size_t>::max();
   else i = static_cast<std::size_t>(v);
   return i > 0 ? i - 1 : 0;
-}
-
-// A file index as a 0-based index plus `base`. With IFC4's PnIndex the file index points
-// into that list, which in turn points into the coordinates.
-std::size_t indeks(const step::Arg& a, std::size_t base, const step::Liste* pn = nullptr) {
-  std::size_t i = nullbasert(a);
-  if (pn) i = i < pn->size() ? nullbasert((*pn)[i]) : std::numeric_limits<std::size_t>::max();
-  return i > std::numeric_limits<std::size_t>::max() - base ? std::numeric_limits<std::size_t>::max()
-                                                            : i + base;
 }
 
 // The point entity's first three coordinates.
@@ -172,144 +167,46 @@ double omregnet_enhet(const Fil& fil, const Entitet& u) {
 
 }  // namespace
 
-double lengdeenhet(const Fil& fil) {
+namespace {
+
+// The project's unit of one type (LENGTHUNIT, PLANEANGLEUNIT), or none.
+const Entitet* prosjektenhet(const Fil& fil, std::string_view type) {
   const auto prosjekter = fil.av_type("IFCPROJECT");
-  if (prosjekter.empty()) return 1;
+  if (prosjekter.empty()) return nullptr;
   const Entitet& p = *prosjekter.front().second;
-  if (p.antall() < 9) return 1;
+  if (p.antall() < 9) return nullptr;
   const auto enheter_id = p.ref(8);
   const Entitet* enheter = enheter_id ? fil.hent(*enheter_id) : nullptr;
   const step::Liste* liste = enheter ? enheter->liste(0) : nullptr;
-  if (!liste) return 1;
+  if (!liste) return nullptr;
   for (const auto& a : *liste) {
     const auto id = step::ref(a);
     const Entitet* u = id ? fil.hent(*id) : nullptr;
     if (!u || (u->typ != "IFCSIUNIT" && u->typ != "IFCCONVERSIONBASEDUNIT") || u->antall() < 2)
       continue;
     const std::string* typ = u->tekst_eller_enum(1);
-    if (!typ || *typ != "LENGTHUNIT") continue;
-    return u->typ == "IFCSIUNIT" ? si_prefiks(*u) : omregnet_enhet(fil, *u);
+    if (typ && *typ == type) return u;
   }
+  return nullptr;
+}
+
+}  // namespace
+
+double lengdeenhet(const Fil& fil) {
+  const Entitet* u = prosjektenhet(fil, "LENGTHUNIT");
+  if (!u) return 1;
+  return u->typ == "IFCSIUNIT" ? si_prefiks(*u) : omregnet_enhet(fil, *u);
+}
+
+double vinkelenhet(const Fil& fil) {
+  const Entitet* u = prosjektenhet(fil, "PLANEANGLEUNIT");
+  if (!u || u->typ == "IFCSIUNIT") return 1;
+  const auto faktor_id = u->antall() >= 4 ? u->ref(3) : std::nullopt;
+  const Entitet* faktor = faktor_id ? fil.hent(*faktor_id) : nullptr;
+  if (const auto v = faktor ? faktor->tall(0) : std::nullopt; v && std::isfinite(*v) && *v > 0) return *v;
+  const std::string* navn = u->tekst_eller_enum(2);
+  if (navn && felles::lik_uten_ascii_storrelse(*navn, "degree")) return 3.14159265358979323846 / 180;
   return 1;
-}
-
-std::vector<Nett> netter_for_produkt(const Fil& fil, uint64_t produktform) {
-  std::vector<Nett> ut;
-  const Entitet* form = fil.hent(produktform);
-  if (!form || form->antall() < 3) return ut;
-  const step::Liste* repr = form->liste(2);
-  if (!repr) return ut;
-  for (const auto& r : *repr) {
-    const auto rid = step::ref(r);
-    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
-    if (!re || re->typ != "IFCSHAPEREPRESENTATION") continue;
-    const std::string* ident = re->tekst_eller_enum(1);
-    const step::Liste* elementer = re->liste(3);
-    if (!ident || *ident != "Body" || !elementer) continue;
-    for (const auto& el : *elementer) {
-      const auto eid = step::ref(el);
-      if (!eid) continue;
-      Nett nett;
-      les_element(fil, *eid, nett, 0);
-      if (!nett.trekanter.empty()) ut.push_back(std::move(nett));
-    }
-  }
-  return ut;
-}
-
-void les_element(const Fil& fil, uint64_t id, Nett& nett, int dybde) {
-  if (dybde > 8) return;
-  const Entitet* e = fil.hent(id);
-  if (!e) return;
-  const std::string_view typ = e->typ;
-  if (typ == "IFCMAPPEDITEM") {
-    const auto kilde_id = e->ref(0);
-    const Entitet* kilde = kilde_id ? fil.hent(*kilde_id) : nullptr;
-    if (!kilde || kilde->antall() < 2) return;
-    const auto repr_id = kilde->ref(1);
-    const Entitet* repr = repr_id ? fil.hent(*repr_id) : nullptr;
-    if (!repr || repr->antall() < 4) return;
-    const step::Liste* elementer = repr->liste(3);
-    if (!elementer) return;
-    for (const auto& el : *elementer)
-      if (const auto r = step::ref(el)) les_element(fil, *r, nett, dybde + 1);
-  } else if (typ == "IFCFACETEDBREP" || typ == "IFCADVANCEDBREP" ||
-             typ == "IFCFACETEDBREPWITHVOIDS" || typ == "IFCADVANCEDBREPWITHVOIDS") {
-    // The voids are inner shells; the outer shell carries the faces that count.
-    if (const auto skall = e->ref(0)) les_skall(fil, *skall, nett);
-  } else if (typ == "IFCBOOLEANRESULT" || typ == "IFCBOOLEANCLIPPINGRESULT") {
-    if (e->antall() >= 2 && dybde < 8)
-      if (const auto forste = e->ref(1)) les_element(fil, *forste, nett, dybde + 1);
-  } else if (typ == "IFCSHELLBASEDSURFACEMODEL" || typ == "IFCFACEBASEDSURFACEMODEL") {
-    // Surface models (SketchUp and others write bodies so): a list of shells or face sets,
-    // each a list of faces like a Brep's shell.
-    if (const step::Liste* skall = e->liste(0))
-      for (const auto& sk : *skall)
-        if (const auto r = step::ref(sk)) les_skall(fil, *r, nett);
-  } else if (typ == "IFCTRIANGULATEDFACESET") {
-    les_trekantnett(fil, *e, nett);
-  } else if (typ == "IFCPOLYGONALFACESET") {
-    les_polygonnett(fil, *e, nett);
-  } else if (typ == "IFCEXTRUDEDAREASOLID") {
-    les_ekstrudering(fil, *e, nett);
-  }
-}
-
-std::vector<Punkt> punktliste(const Fil& fil, uint64_t id) {
-  std::vector<Punkt> ut;
-  const Entitet* e = fil.hent(id);
-  const step::Liste* l = e ? e->liste(0) : nullptr;
-  if (!l) return ut;
-  ut.reserve(l->size());
-  for (const auto& p : *l) {
-    const step::Liste* xyz = step::liste(p);
-    if (xyz && !xyz->empty()) ut.push_back({tall_i(*xyz, 0), tall_i(*xyz, 1), tall_i(*xyz, 2)});
-    else ut.push_back({0, 0, 0});
-  }
-  return ut;
-}
-
-void les_trekantnett(const Fil& fil, const Entitet& e, Nett& nett) {
-  const auto koord = e.ref(0);
-  if (!koord) return;
-  const std::size_t base = nett.punkter.size();
-  const auto punkter = punktliste(fil, *koord);
-  nett.punkter.insert(nett.punkter.end(), punkter.begin(), punkter.end());
-  if (e.antall() < 4) return;
-  const step::Liste* idx = e.liste(3);
-  if (!idx) return;
-  const step::Liste* pn = e.liste(4);
-  if (pn && pn->empty()) pn = nullptr;
-  for (const auto& t : *idx) {
-    const step::Liste* l = step::liste(t);
-    if (!l || l->size() <= 2) continue;
-    nett.trekanter.push_back(
-        {indeks((*l)[0], base, pn), indeks((*l)[1], base, pn), indeks((*l)[2], base, pn)});
-  }
-}
-
-void les_polygonnett(const Fil& fil, const Entitet& e, Nett& nett) {
-  const auto koord = e.ref(0);
-  if (!koord) return;
-  const std::size_t base = nett.punkter.size();
-  const auto punkter = punktliste(fil, *koord);
-  nett.punkter.insert(nett.punkter.end(), punkter.begin(), punkter.end());
-  if (e.antall() < 3) return;
-  const step::Liste* flater = e.liste(2);
-  if (!flater) return;
-  const step::Liste* pn = e.liste(3);
-  if (pn && pn->empty()) pn = nullptr;
-  std::vector<std::size_t> idx;
-  for (const auto& f : *flater) {
-    const auto fid = step::ref(f);
-    const Entitet* fe = fid ? fil.hent(*fid) : nullptr;
-    const step::Liste* l = fe ? fe->liste(0) : nullptr;
-    if (!l) continue;
-    idx.clear();
-    for (const auto& v : *l)
-      if (step::tall(v)) idx.push_back(indeks(v, base, pn));
-    vifte(nett, idx);
-  }
 }
 
 namespace {
@@ -356,97 +253,330 @@ double lokkeareal(const Fil& fil, const std::vector<uint64_t>& lokke) {
 
 }  // namespace
 
-void les_skall(const Fil& fil, uint64_t id, Nett& nett) {
-  const Entitet* skall = fil.hent(id);
-  const step::Liste* flater = skall ? skall->liste(0) : nullptr;
-  if (!flater) return;
+namespace {
+
+// Points plus triangles: what the cap counts.
+std::size_t omfang(const Nett& n) { return n.punkter.size() + n.trekanter.size(); }
+
+std::string elementnavn(const Fil& fil, uint64_t id) {
+  const Entitet* e = fil.hent(id);
+  if (!e) return fmt::format("#{}", id);
+  const std::string* navn = e->antall() > 2 ? e->tekst(2) : nullptr;
+  if (navn && !navn->empty()) return fmt::format("«{}» ({} #{})", *navn, e->typ, id);
+  return fmt::format("{} #{}", e->typ, id);
+}
+
+// Counts `n` new points and triangles against the file's cap, before they are made.
+void tell(Geometri& g, std::size_t n) {
+  g.brukt += n;
+  if (g.brukt <= g.grense) return;
+  throw felles::Feil(fmt::format(
+      "IFC-filen gir langt mer geometri enn størrelsen tilsier: {} gir over {} punkter og "
+      "trekanter i en fil på {} kB. Geometrien gjentar seg selv, gjerne gjennom nestede "
+      "IfcMappedItem eller skall og flater som er listet mange ganger. Rett eller fjern "
+      "elementet i modellen og eksporter på nytt.",
+      g.element ? elementnavn(g.fil, g.element) : std::string("modellen"), g.grense,
+      (g.fil.storrelse + 1023) / 1024));
+}
+
+// Keeps a mesh for later users while the store has room. Most items are used once, so a
+// mesh is kept only when its item is read a second time (it is then made once more).
+void lagre(Geometri& g, uint64_t id, const std::shared_ptr<const Nett>& n) {
+  if (g.brukt_en_gang.insert(id).second) return;
+  const std::size_t s = omfang(*n);
+  if (g.i_lager + s > g.lager_grense) return;
+  if (g.netter.emplace(id, n).second && g.lagret.insert(n.get()).second) g.i_lager += s;
+}
+
+// An affine map p → m·p + t.
+struct Avbildning {
+  std::array<Punkt, 3> m{Punkt{1, 0, 0}, Punkt{0, 1, 0}, Punkt{0, 0, 1}};  // rows
+  Punkt t{0, 0, 0};
+
+  bool identitet() const {
+    return m[0] == Punkt{1, 0, 0} && m[1] == Punkt{0, 1, 0} && m[2] == Punkt{0, 0, 1} && t == Punkt{0, 0, 0};
+  }
+  Punkt operator()(const Punkt& p) const {
+    return {prikk(m[0], p) + t[0], prikk(m[1], p) + t[1], prikk(m[2], p) + t[2]};
+  }
+  // This map applied after `a`.
+  Avbildning etter(const Avbildning& a) const {
+    Avbildning r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r.m[i][j] = m[i][0] * a.m[0][j] + m[i][1] * a.m[1][j] + m[i][2] * a.m[2][j];
+    r.t = (*this)(a.t);
+    return r;
+  }
+};
+
+Punkt retning(const Fil& fil, std::optional<uint64_t> id, const Punkt& standard) {
+  const Entitet* d = id ? fil.hent(*id) : nullptr;
+  const step::Liste* l = d ? d->liste(0) : nullptr;
+  if (!l) return standard;
+  const Punkt r{tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
+  const double len = lengde(r);
+  return len > 1e-12 && std::isfinite(len) ? Punkt{r[0] / len, r[1] / len, r[2] / len} : standard;
+}
+
+// `r` made perpendicular to the unit vectors in `mot` and normalised, or none.
+std::optional<Punkt> vinkelrett(Punkt r, std::initializer_list<Punkt> mot) {
+  for (const Punkt& z : mot) {
+    const double d = prikk(r, z);
+    r = {r[0] - d * z[0], r[1] - d * z[1], r[2] - d * z[2]};
+  }
+  const double len = lengde(r);
+  if (!(len > 1e-9)) return std::nullopt;
+  return Punkt{r[0] / len, r[1] / len, r[2] / len};
+}
+
+// Right-handed axes from an axis z and a reference x (IFC's base-axis rule): x is made
+// perpendicular to z, falling back to the model axes when it lies along z.
+std::array<Punkt, 3> akser(const Punkt& z, const Punkt& x_ref, std::optional<Punkt> y_ref = std::nullopt) {
+  auto x = vinkelrett(x_ref, {z});
+  if (!x) x = vinkelrett({1, 0, 0}, {z});
+  if (!x) x = vinkelrett({0, 1, 0}, {z});
+  Punkt y = kryss(z, *x);
+  // An explicit second axis against z × x mirrors the map (IFC allows left-handed operators).
+  if (y_ref)
+    if (const auto yr = vinkelrett(*y_ref, {z, *x}); yr && prikk(*yr, y) < 0) y = {-y[0], -y[1], -y[2]};
+  return {*x, y, z};
+}
+
+Avbildning fra_akser(const std::array<Punkt, 3>& a, const Punkt& o, const Punkt& skala = {1, 1, 1}) {
+  Avbildning r;
+  for (int i = 0; i < 3; ++i)
+    r.m[i] = {a[0][i] * skala[0], a[1][i] * skala[1], a[2][i] * skala[2]};
+  r.t = o;
+  return r;
+}
+
+// An IfcAxis2Placement3D or 2D as a map from its axes to the parent's.
+Avbildning plassering(const Fil& fil, std::optional<uint64_t> id) {
+  const Entitet* a = id ? fil.hent(*id) : nullptr;
+  if (!a) return {};
+  const auto sted_id = a->ref(0);
+  const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
+  if (a->typ == "IFCAXIS2PLACEMENT2D") {
+    const Punkt x = retning(fil, a->ref(1), {1, 0, 0});
+    return fra_akser(akser({0, 0, 1}, {x[0], x[1], 0}), o);
+  }
+  if (a->typ != "IFCAXIS2PLACEMENT3D") return {};
+  const Punkt z = retning(fil, a->antall() >= 2 ? a->ref(1) : std::nullopt, {0, 0, 1});
+  const Punkt x = retning(fil, a->antall() >= 3 ? a->ref(2) : std::nullopt, {1, 0, 0});
+  return fra_akser(akser(z, x), o);
+}
+
+// A scale factor as written, 1 when missing or unusable.
+double skalafaktor(const Entitet& e, std::size_t i, double standard) {
+  const auto s = e.tall(i);
+  return s && std::isfinite(*s) && *s > 0 ? *s : standard;
+}
+
+// An IfcCartesianTransformationOperator (2D or 3D, uniform or not): Axis1, Axis2,
+// LocalOrigin, Scale, then Axis3, Scale2, Scale3 in 3D (Scale2 in 2D).
+Avbildning operator_avbildning(const Fil& fil, std::optional<uint64_t> id) {
+  const Entitet* e = id ? fil.hent(*id) : nullptr;
+  if (!e || e->typ.find("IFCCARTESIANTRANSFORMATIONOPERATOR") != 0) return {};
+  const bool tredim = e->typ.find("3D") != std::string_view::npos;
+  const bool ujevn = e->typ.find("NONUNIFORM") != std::string_view::npos;
+  const Punkt o = e->ref(2) ? punkt(fil, *e->ref(2)) : Punkt{0, 0, 0};
+  const double s1 = skalafaktor(*e, 3, 1);
+  const Punkt z = tredim ? retning(fil, e->ref(4), {0, 0, 1}) : Punkt{0, 0, 1};
+  const Punkt x = retning(fil, e->ref(0), {1, 0, 0});
+  std::optional<Punkt> y;
+  if (e->ref(1)) y = retning(fil, e->ref(1), {0, 1, 0});
+  const double s2 = ujevn ? skalafaktor(*e, tredim ? 5 : 4, s1) : s1;
+  const double s3 = ujevn && tredim ? skalafaktor(*e, 6, s1) : tredim ? s1 : 1;
+  return fra_akser(akser(z, x, y), o, {s1, s2, s3});
+}
+
+struct Dybdevakt {
+  Geometri& g;
+  uint64_t id;
+  ~Dybdevakt() {
+    --g.dybde;
+    g.under_arbeid.erase(id);
+  }
+};
+
+// Mapped items nest a few levels in real files; the bound keeps the stack small.
+constexpr int maks_kartdybde = 32;
+
+std::shared_ptr<const Nett> tomt() { return std::make_shared<const Nett>(); }
+
+// Appends `kilde` moved by `a` to `ut`, counted against the cap.
+void legg_til(Geometri& g, Nett& ut, const Nett& kilde, const Avbildning& a) {
+  tell(g, omfang(kilde));
+  const std::size_t base = ut.punkter.size();
+  ut.punkter.reserve(base + kilde.punkter.size());
+  const bool lik = a.identitet();
+  for (const auto& p : kilde.punkter) ut.punkter.push_back(lik ? p : a(p));
+  ut.trekanter.reserve(ut.trekanter.size() + kilde.trekanter.size());
+  const std::size_t utenfor = std::numeric_limits<std::size_t>::max();
+  for (const auto& t : kilde.trekanter) {
+    std::array<std::size_t, 3> s;
+    for (int k = 0; k < 3; ++k) s[k] = t[k] < kilde.punkter.size() ? t[k] + base : utenfor;
+    ut.trekanter.push_back(s);
+  }
+}
+
+std::shared_ptr<const Nett> skall_nett(Geometri& g, uint64_t id);
+std::shared_ptr<const Nett> bygg(Geometri& g, const Entitet& e);
+
+std::shared_ptr<const Nett> kartlagt(Geometri& g, const Entitet& e) {
+  const Fil& fil = g.fil;
+  const auto kilde_id = e.ref(0);
+  const Entitet* kilde = kilde_id ? fil.hent(*kilde_id) : nullptr;
+  if (!kilde || kilde->antall() < 2) return tomt();
+  const auto repr_id = kilde->ref(1);
+  const Entitet* repr = repr_id ? fil.hent(*repr_id) : nullptr;
+  const step::Liste* elementer = repr && repr->antall() >= 4 ? repr->liste(3) : nullptr;
+  if (!elementer || g.dybde >= maks_kartdybde) return tomt();
+  // The mapped representation lies in the axes of MappingOrigin, which MappingTarget then
+  // places (and scales) in the axes of the item.
+  const Avbildning a = operator_avbildning(fil, e.ref(1)).etter(plassering(fil, kilde->ref(0)));
+  std::vector<std::shared_ptr<const Nett>> deler;
+  for (const auto& el : *elementer)
+    if (const auto r = step::ref(el)) {
+      auto n = nett_for(g, *r);
+      if (!n->trekanter.empty()) deler.push_back(std::move(n));
+    }
+  if (deler.size() == 1 && a.identitet()) return deler.front();
+  Nett ut;
+  for (const auto& n : deler) legg_til(g, ut, *n, a);
+  return std::make_shared<const Nett>(std::move(ut));
+}
+
+}  // namespace
+
+Geometri::Geometri(const Fil& f, double s) : fil(f), skala(s), radianer(vinkelenhet(f)) {
+  // Real models produce a few points and triangles per kilobyte of their text, reused
+  // types a few dozen; the bound leaves room for a hundred times that, and the store
+  // keeps about as much mesh as the text it came from.
+  grense = 1'000'000 + 40 * fil.storrelse;
+  lager_grense = 200'000 + fil.storrelse / 24;
+}
+
+std::vector<Punkt> punktliste(const Fil& fil, uint64_t id) {
+  std::vector<Punkt> ut;
+  const Entitet* e = fil.hent(id);
+  const step::Liste* l = e ? e->liste(0) : nullptr;
+  if (!l) return ut;
+  ut.reserve(l->size());
+  for (const auto& p : *l) {
+    const step::Liste* xyz = step::liste(p);
+    if (xyz && !xyz->empty()) ut.push_back({tall_i(*xyz, 0), tall_i(*xyz, 1), tall_i(*xyz, 2)});
+    else ut.push_back({0, 0, 0});
+  }
+  return ut;
+}
+
+std::shared_ptr<const Nett> nett_for(Geometri& g, uint64_t id) {
+  if (const auto it = g.netter.find(id); it != g.netter.end()) return it->second;
+  // A Boolean result keeps its first operand, however long the chain (walked, not recursed;
+  // a chain that loops gives nothing).
+  uint64_t operand = id;
+  const Entitet* e = g.fil.hent(id);
+  std::unordered_set<uint64_t> sett;
+  while (e && (e->typ == "IFCBOOLEANRESULT" || e->typ == "IFCBOOLEANCLIPPINGRESULT")) {
+    const auto forste = e->antall() >= 2 ? e->ref(1) : std::nullopt;
+    if (!forste || !sett.insert(operand).second) return tomt();
+    operand = *forste;
+    if (const auto it = g.netter.find(operand); it != g.netter.end()) return it->second;
+    e = g.fil.hent(operand);
+  }
+  if (!e || !g.under_arbeid.insert(operand).second) return tomt();
+  ++g.dybde;
+  std::shared_ptr<const Nett> n;
+  {
+    Dybdevakt vakt{g, operand};
+    n = bygg(g, *e);
+  }
+  lagre(g, operand, n);
+  if (operand != id && g.lagret.count(n.get())) g.netter.emplace(id, n);
+  return n;
+}
+
+namespace {
+
+std::shared_ptr<const std::vector<Punkt>> punkter_for(Geometri& g, uint64_t id) {
+  auto& p = g.punktlister[id];
+  if (!p) p = std::make_shared<const std::vector<Punkt>>(punktliste(g.fil, id));
+  return p;
+}
+
+// Mesh indices for a face set's file indices. Only the points its faces use are copied,
+// so a point list shared by many face sets is not copied whole into each.
+struct Punktvalg {
+  const std::vector<Punkt>& kilde;
+  Nett& nett;
+  const step::Liste* pn;
+  bool alle;
+  std::unordered_map<std::size_t, std::size_t> brukt;
+
+  Punktvalg(const std::vector<Punkt>& k, Nett& n, const step::Liste* p, std::size_t indekser)
+      : kilde(k), nett(n), pn(p && !p->empty() ? p : nullptr), alle(2 * indekser >= k.size()) {
+    if (alle) nett.punkter.insert(nett.punkter.end(), kilde.begin(), kilde.end());
+  }
+  std::size_t operator()(const step::Arg& a) {
+    const std::size_t utenfor = std::numeric_limits<std::size_t>::max();
+    std::size_t i = nullbasert(a);
+    if (pn) i = i < pn->size() ? nullbasert((*pn)[i]) : utenfor;
+    if (i >= kilde.size()) return utenfor;
+    if (alle) return nett.punkter.size() - kilde.size() + i;
+    const auto [it, ny] = brukt.try_emplace(i, nett.punkter.size());
+    if (ny) nett.punkter.push_back(kilde[i]);
+    return it->second;
+  }
+};
+
+Nett les_trekantnett(Geometri& g, const Entitet& e) {
+  Nett nett;
+  const auto koord = e.ref(0);
+  const step::Liste* idx = e.antall() >= 4 ? e.liste(3) : nullptr;
+  if (!koord || !idx) return nett;
+  const auto kilde = punkter_for(g, *koord);
+  tell(g, 4 * idx->size());
+  Punktvalg valg(*kilde, nett, e.liste(4), 3 * idx->size());
+  nett.trekanter.reserve(idx->size());
+  for (const auto& t : *idx) {
+    const step::Liste* l = step::liste(t);
+    if (!l || l->size() <= 2) continue;
+    nett.trekanter.push_back({valg((*l)[0]), valg((*l)[1]), valg((*l)[2])});
+  }
+  return nett;
+}
+
+Nett les_polygonnett(Geometri& g, const Entitet& e) {
+  Nett nett;
+  const auto koord = e.ref(0);
+  const step::Liste* flater = e.antall() >= 3 ? e.liste(2) : nullptr;
+  if (!koord || !flater) return nett;
+  const auto kilde = punkter_for(g, *koord);
+  std::size_t indekser = 0;
+  for (const auto& f : *flater)
+    if (const auto fid = step::ref(f))
+      if (const Entitet* fe = g.fil.hent(*fid); fe && fe->liste(0)) indekser += fe->liste(0)->size();
+  tell(g, 2 * indekser);
+  Punktvalg valg(*kilde, nett, e.liste(3), indekser);
   std::vector<std::size_t> idx;
-  std::vector<std::vector<uint64_t>> ytre, andre;
   for (const auto& f : *flater) {
     const auto fid = step::ref(f);
-    const Entitet* flate = fid ? fil.hent(*fid) : nullptr;
-    const step::Liste* grenser = flate ? flate->liste(0) : nullptr;
-    if (!grenser) continue;
-    ytre.clear();
-    andre.clear();
-    for (const auto& g : *grenser) {
-      const auto gid = step::ref(g);
-      const Entitet* grense = gid ? fil.hent(*gid) : nullptr;
-      if (grense && grense->typ == "IFCFACEOUTERBOUND") ytre.push_back(lokkepunkter(fil, *grense));
-      else if (grense && grense->typ == "IFCFACEBOUND") andre.push_back(lokkepunkter(fil, *grense));
-    }
-    // Many exporters write a face's outer boundary as a plain IFCFACEBOUND; without an
-    // IFCFACEOUTERBOUND the largest bound is the outer one, the others are holes.
-    if (ytre.empty() && !andre.empty()) {
-      std::size_t best = 0;
-      double best_areal = -1;
-      for (std::size_t i = 0; i < andre.size(); ++i)
-        if (const double a = andre.size() > 1 ? lokkeareal(fil, andre[i]) : 0; a > best_areal)
-          best = i, best_areal = a;
-      ytre.push_back(std::move(andre[best]));
-    }
-    for (const auto& lokke : ytre) {
-      idx.clear();
-      for (uint64_t pid : lokke) {
-        idx.push_back(nett.punkter.size());
-        nett.punkter.push_back(punkt(fil, pid));
-      }
-      vifte(nett, idx);
-    }
+    const Entitet* fe = fid ? g.fil.hent(*fid) : nullptr;
+    const step::Liste* l = fe ? fe->liste(0) : nullptr;
+    if (!l) continue;
+    idx.clear();
+    for (const auto& v : *l)
+      if (step::tall(v)) idx.push_back(valg(v));
+    vifte(nett, idx);
   }
-}
-
-namespace {
-
-// IFC4's indexed poly-curve (how IfcOpenShell and Revit write IFC4 profiles): its point
-// list, in the order of its segments when it has them. An arc segment contributes its three
-// points, which is as far as the outline is followed.
-void indekserte_punkter(const Fil& fil, const Entitet& kurve,
-                        std::vector<std::array<double, 2>>& ut) {
-  const auto pid = kurve.ref(0);
-  if (!pid) return;
-  const auto punkter = punktliste(fil, *pid);
-  const step::Liste* segmenter = kurve.antall() >= 2 ? kurve.liste(1) : nullptr;
-  std::optional<std::size_t> forrige;
-  const auto legg = [&](const step::Arg& a) {
-    const std::size_t i = nullbasert(a);
-    if (!step::tall(a) || i >= punkter.size() || forrige == i) return;
-    forrige = i;
-    ut.push_back({punkter[i][0], punkter[i][1]});
-  };
-  if (!segmenter || segmenter->empty()) {
-    for (std::size_t i = 0; i < punkter.size(); ++i) ut.push_back({punkter[i][0], punkter[i][1]});
-    return;
-  }
-  for (const auto& seg : *segmenter)
-    if (const step::Liste* l = step::liste(seg))
-      for (const auto& a : *l) legg(a);
+  return nett;
 }
 
 }  // namespace
 
-namespace {
-
-// The 2D points of a profile's curve: a polyline or an indexed poly-curve.
-void kurvepunkter(const Fil& fil, uint64_t id, std::vector<std::array<double, 2>>& ut) {
-  const Entitet* kurve = fil.hent(id);
-  if (!kurve) return;
-  if (kurve->typ == "IFCPOLYLINE") {
-    const step::Liste* l = kurve->liste(0);
-    if (!l) return;
-    for (const auto& a : *l)
-      if (const auto pid = step::ref(a)) {
-        const Punkt q = punkt(fil, *pid);
-        ut.push_back({q[0], q[1]});
-      }
-  } else if (kurve->typ == "IFCINDEXEDPOLYCURVE") {
-    indekserte_punkter(fil, *kurve, ut);
-  }
-}
-
-}  // namespace
-
-std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil) {
+std::vector<std::array<double, 2>> profilpunkter(const Geometri& g, uint64_t profil) {
+  const Fil& fil = g.fil;
   std::vector<std::array<double, 2>> ut;
   const Entitet* p = fil.hent(profil);
   if (!p) return ut;
@@ -473,7 +603,7 @@ std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil
   }
   if (p->typ == "IFCARBITRARYCLOSEDPROFILEDEF" || p->typ == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
     if (p->antall() < 3) return ut;
-    if (const auto kurve_id = p->ref(2)) kurvepunkter(fil, *kurve_id, ut);
+    if (const auto kurve_id = p->ref(2)) kurvepunkter(g, *kurve_id, ut);
     if (ut.size() < 3) ut.clear();
   }
   return ut;
@@ -482,7 +612,8 @@ std::vector<std::array<double, 2>> profilpunkter(const Fil& fil, uint64_t profil
 namespace {
 
 // The inner curves (holes) of an IFCARBITRARYPROFILEDEFWITHVOIDS.
-std::vector<std::vector<std::array<double, 2>>> profilhull(const Fil& fil, uint64_t profil) {
+std::vector<std::vector<std::array<double, 2>>> profilhull(const Geometri& g, uint64_t profil) {
+  const Fil& fil = g.fil;
   std::vector<std::vector<std::array<double, 2>>> ut;
   const Entitet* p = fil.hent(profil);
   if (!p || p->typ != "IFCARBITRARYPROFILEDEFWITHVOIDS") return ut;
@@ -491,7 +622,7 @@ std::vector<std::vector<std::array<double, 2>>> profilhull(const Fil& fil, uint6
   for (const auto& k : *indre)
     if (const auto id = step::ref(k)) {
       std::vector<std::array<double, 2>> hull;
-      kurvepunkter(fil, *id, hull);
+      kurvepunkter(g, *id, hull);
       if (hull.size() >= 3) ut.push_back(std::move(hull));
     }
   return ut;
@@ -605,53 +736,105 @@ std::vector<std::array<std::size_t, 3>> lokk_med_hull(const std::vector<std::arr
 
 namespace {
 
-Punkt retning(const Fil& fil, std::optional<uint64_t> id, const Punkt& standard) {
-  const Entitet* d = id ? fil.hent(*id) : nullptr;
-  const step::Liste* l = d ? d->liste(0) : nullptr;
-  if (!l) return standard;
-  const Punkt r{tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
-  const double len = lengde(r);
-  return len > 1e-12 ? Punkt{r[0] / len, r[1] / len, r[2] / len} : standard;
+Nett les_skall(Geometri& g, uint64_t id) {
+  Nett nett;
+  const Fil& fil = g.fil;
+  const Entitet* skall = fil.hent(id);
+  const step::Liste* flater = skall ? skall->liste(0) : nullptr;
+  if (!flater) return nett;
+  std::vector<std::size_t> idx;
+  std::vector<std::vector<uint64_t>> ytre, andre;
+  for (const auto& f : *flater) {
+    const auto fid = step::ref(f);
+    const Entitet* flate = fid ? fil.hent(*fid) : nullptr;
+    const step::Liste* grenser = flate ? flate->liste(0) : nullptr;
+    if (!grenser) continue;
+    ytre.clear();
+    andre.clear();
+    for (const auto& gr : *grenser) {
+      const auto gid = step::ref(gr);
+      const Entitet* grense = gid ? fil.hent(*gid) : nullptr;
+      if (grense && grense->typ == "IFCFACEOUTERBOUND") ytre.push_back(lokkepunkter(fil, *grense));
+      else if (grense && grense->typ == "IFCFACEBOUND") andre.push_back(lokkepunkter(fil, *grense));
+    }
+    // Many exporters write a face's outer boundary as a plain IFCFACEBOUND; without an
+    // IFCFACEOUTERBOUND the largest bound is the outer one, the others are holes.
+    if (ytre.empty() && !andre.empty()) {
+      std::size_t best = 0;
+      double best_areal = -1;
+      for (std::size_t i = 0; i < andre.size(); ++i)
+        if (const double a = andre.size() > 1 ? lokkeareal(fil, andre[i]) : 0; a > best_areal)
+          best = i, best_areal = a;
+      ytre.push_back(std::move(andre[best]));
+    }
+    for (const auto& lokke : ytre) {
+      // A face listed many times is read as often, so each counts against the cap.
+      tell(g, 2 * lokke.size());
+      idx.clear();
+      for (uint64_t pid : lokke) {
+        idx.push_back(nett.punkter.size());
+        nett.punkter.push_back(punkt(fil, pid));
+      }
+      vifte(nett, idx);
+    }
+  }
+  return nett;
 }
 
-// Moves the points from `fra` on by an IfcAxis2Placement3D (Location, Axis, RefDirection).
-void plasser(const Fil& fil, uint64_t id, Nett& nett, std::size_t fra) {
-  const Entitet* a = fil.hent(id);
-  if (!a || a->typ != "IFCAXIS2PLACEMENT3D") return;
-  const auto sted_id = a->ref(0);
-  const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
-  const Punkt z = retning(fil, a->antall() >= 2 ? a->ref(1) : std::nullopt, {0, 0, 1});
-  Punkt x = retning(fil, a->antall() >= 3 ? a->ref(2) : std::nullopt, {1, 0, 0});
-  // x made perpendicular to z; a RefDirection along the axis falls back to another axis.
-  const auto vinkelrett = [&](Punkt r) {
-    const double d = prikk(r, z);
-    r = {r[0] - d * z[0], r[1] - d * z[1], r[2] - d * z[2]};
-    const double len = lengde(r);
-    return len > 1e-9 ? std::optional<Punkt>(Punkt{r[0] / len, r[1] / len, r[2] / len}) : std::nullopt;
-  };
-  auto xr = vinkelrett(x);
-  if (!xr) xr = vinkelrett({1, 0, 0});
-  if (!xr) xr = vinkelrett({0, 1, 0});
-  x = *xr;
-  const Punkt y = kryss(z, x);
-  for (std::size_t i = fra; i < nett.punkter.size(); ++i) {
-    const Punkt p = nett.punkter[i];
-    for (int k = 0; k < 3; ++k) nett.punkter[i][k] = o[k] + x[k] * p[0] + y[k] * p[1] + z[k] * p[2];
+// A shell is meshed once however many Breps or surface models list it.
+std::shared_ptr<const Nett> skall_nett(Geometri& g, uint64_t id) {
+  if (const auto it = g.netter.find(id); it != g.netter.end()) return it->second;
+  auto n = std::make_shared<const Nett>(les_skall(g, id));
+  lagre(g, id, n);
+  return n;
+}
+
+Nett les_ekstrudering(Geometri& g, const Entitet& e);
+
+std::shared_ptr<const Nett> bygg(Geometri& g, const Entitet& e) {
+  const std::string_view typ = e.typ;
+  if (typ == "IFCMAPPEDITEM") return kartlagt(g, e);
+  if (typ == "IFCFACETEDBREP" || typ == "IFCADVANCEDBREP" || typ == "IFCFACETEDBREPWITHVOIDS" ||
+      typ == "IFCADVANCEDBREPWITHVOIDS") {
+    // The voids are inner shells; the outer shell carries the faces that count.
+    const auto skall = e.ref(0);
+    return skall ? skall_nett(g, *skall) : tomt();
   }
+  if (typ == "IFCSHELLBASEDSURFACEMODEL" || typ == "IFCFACEBASEDSURFACEMODEL") {
+    // Surface models (SketchUp and others write bodies so): a list of shells or face sets,
+    // each a list of faces like a Brep's shell.
+    const step::Liste* skall = e.liste(0);
+    if (!skall) return tomt();
+    std::vector<std::shared_ptr<const Nett>> deler;
+    for (const auto& sk : *skall)
+      if (const auto r = step::ref(sk)) deler.push_back(skall_nett(g, *r));
+    if (deler.size() == 1) return deler.front();
+    Nett ut;
+    for (const auto& d : deler) legg_til(g, ut, *d, Avbildning{});
+    return std::make_shared<const Nett>(std::move(ut));
+  }
+  if (typ == "IFCTRIANGULATEDFACESET") return std::make_shared<const Nett>(les_trekantnett(g, e));
+  if (typ == "IFCPOLYGONALFACESET") return std::make_shared<const Nett>(les_polygonnett(g, e));
+  if (typ == "IFCEXTRUDEDAREASOLID") return std::make_shared<const Nett>(les_ekstrudering(g, e));
+  return tomt();
 }
 
 }  // namespace
 
-void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
+namespace {
+
+Nett les_ekstrudering(Geometri& g, const Entitet& e) {
+  const Fil& fil = g.fil;
+  Nett nett;
   const auto profil = e.ref(0);
-  if (!profil) return;
-  auto pkt = profilpunkter(fil, *profil);
-  if (pkt.empty()) return;
+  if (!profil) return nett;
+  auto pkt = profilpunkter(g, *profil);
+  if (pkt.empty()) return nett;
   // Holes in the profile (a slab's stair opening) are cut out of the two caps; their sides
   // are left out, being inner faces.
   const std::size_t n = pkt.size();
   std::vector<std::size_t> hullstart;
-  for (auto& h : profilhull(fil, *profil)) {
+  for (auto& h : profilhull(g, *profil)) {
     hullstart.push_back(pkt.size());
     pkt.insert(pkt.end(), h.begin(), h.end());
   }
@@ -660,6 +843,7 @@ void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
     hullstart.clear();
   }
   const std::size_t alle = pkt.size();
+  tell(g, 6 * alle);
   const double d = e.antall() >= 4 ? e.tall(3).value_or(0) : 0;
   Punkt forskyvning{0, 0, 0};
   if (e.antall() >= 3) {
@@ -689,108 +873,125 @@ void les_ekstrudering(const Fil& fil, const Entitet& e, Nett& nett) {
   // The solid's Position: exporters tilt it for sloped roofs and for walls drawn as an
   // elevation extruded through their thickness, so the faces turn with it.
   if (e.antall() >= 2)
-    if (const auto pos = e.ref(1)) plasser(fil, *pos, nett, base);
-}
-
-std::optional<Hovedflate> Nett::hovedflate(double skala) const {
-  struct Trekant {
-    Punkt normal;
-    double areal;
-  };
-  std::vector<Trekant> tr;
-  tr.reserve(trekanter.size());
-  for (const auto& t : trekanter) {
-    if (t[0] >= punkter.size() || t[1] >= punkter.size() || t[2] >= punkter.size()) continue;
-    const Punkt c = kryss(minus(punkter[t[1]], punkter[t[0]]), minus(punkter[t[2]], punkter[t[0]]));
-    const double l = lengde(c);
-    if (!(l >= 1e-12)) continue;
-    tr.push_back({{c[0] / l, c[1] / l, c[2] / l}, 0.5 * l * skala * skala});
-  }
-  if (tr.empty()) return std::nullopt;
-  std::stable_sort(tr.begin(), tr.end(),
-                   [](const Trekant& a, const Trekant& b) { return a.areal > b.areal; });
-  std::vector<Trekant> grupper;  // normal of the first member, area sum
-  for (const auto& t : tr) {
-    bool funnet = false;
-    for (auto& g : grupper)
-      if (std::abs(prikk(g.normal, t.normal)) > 0.95) {
-        g.areal += t.areal;
-        funnet = true;
-        break;
-      }
-    if (!funnet) grupper.push_back(t);
-  }
-  std::size_t hoved = 0;
-  for (std::size_t i = 1; i < grupper.size(); ++i)
-    if (grupper[i].areal >= grupper[hoved].areal) hoved = i;
-
-  Hovedflate h;
-  h.normal = grupper[hoved].normal;
-  h.areal = grupper[hoved].areal / 2;
-  double z = 0;
-  for (const auto& p : punkter) z += p[2];
-  h.z_snitt = punkter.empty() ? 0 : z / static_cast<double>(punkter.size()) * skala;
-
-  const Punkt& n = h.normal;
-  const Punkt c = std::abs(n[2]) < 0.9 ? kryss(n, Punkt{0, 0, 1}) : kryss(n, Punkt{1, 0, 0});
-  const double cl = lengde(c);
-  const Punkt u = cl > 1e-12 ? Punkt{c[0] / cl, c[1] / cl, c[2] / cl} : Punkt{1, 0, 0};
-  const Punkt v = kryss(n, u);
-  const double inf = std::numeric_limits<double>::infinity();
-  h.u_min = h.v_min = inf;
-  h.u_max = h.v_max = -inf;
-  for (const auto& p : punkter) {
-    h.u_min = std::min(h.u_min, prikk(p, u));
-    h.u_max = std::max(h.u_max, prikk(p, u));
-    h.v_min = std::min(h.v_min, prikk(p, v));
-    h.v_max = std::max(h.v_max, prikk(p, v));
-  }
-  h.u_min *= skala;
-  h.u_max *= skala;
-  h.v_min *= skala;
-  h.v_max *= skala;
-  return h;
-}
-
-namespace {
-
-double overlapp(double a0, double a1, double b0, double b1) {
-  const double kort = std::min(a1 - a0, b1 - b0);
-  const double o = std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
-  if (kort <= 1e-9) return o > 0 ? 1.0 : 0.0;
-  return o / kort;
+    if (const auto pos = e.ref(1)) {
+      const Avbildning a = plassering(fil, pos);
+      for (std::size_t i = base; i < nett.punkter.size(); ++i) nett.punkter[i] = a(nett.punkter[i]);
+    }
+  return nett;
 }
 
 }  // namespace
 
-std::optional<Hovedflate> samlet_hovedflate(const std::vector<Nett>& netter, double skala) {
-  std::vector<Hovedflate> flater;
-  for (const auto& n : netter)
-    if (auto h = n.hovedflate(skala)) flater.push_back(*h);
-  if (flater.empty()) return std::nullopt;
-  std::stable_sort(flater.begin(), flater.end(),
-                   [](const Hovedflate& a, const Hovedflate& b) { return a.areal > b.areal; });
-  std::vector<Hovedflate> beholdt;
-  for (const auto& q : flater) {
-    bool over = false;
-    for (const auto& r : beholdt)
-      if (std::abs(prikk(r.normal, q.normal)) > 0.95 &&
-          overlapp(r.u_min, r.u_max, q.u_min, q.u_max) > 0.5 &&
-          overlapp(r.v_min, r.v_max, q.v_min, q.v_max) > 0.5) {
-        over = true;
-        break;
-      }
-    if (!over) beholdt.push_back(q);
+namespace {
+
+// Calls f(item id) for every item of the product shape's "Body" representations.
+template <class F>
+void for_hvert_kroppselement(const Fil& fil, uint64_t produktform, F&& f) {
+  const Entitet* form = fil.hent(produktform);
+  const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
+  if (!repr) return;
+  for (const auto& r : *repr) {
+    const auto rid = step::ref(r);
+    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
+    if (!re || re->typ != "IFCSHAPEREPRESENTATION") continue;
+    const std::string* ident = re->tekst_eller_enum(1);
+    const step::Liste* elementer = re->liste(3);
+    if (!ident || *ident != "Body" || !elementer) continue;
+    for (const auto& el : *elementer)
+      if (const auto eid = step::ref(el)) f(*eid);
   }
-  Hovedflate ut = beholdt.front();
-  double sum = 0, z = 0;
-  for (const auto& b : beholdt) {
-    sum += b.areal;
-    z += b.areal * b.z_snitt;
-  }
-  ut.areal = sum;
-  ut.z_snitt = sum > 0 ? z / sum : beholdt.front().z_snitt;
+}
+
+}  // namespace
+
+std::vector<std::shared_ptr<const Nett>> netter(Geometri& g, uint64_t produktform) {
+  std::vector<std::shared_ptr<const Nett>> ut;
+  for_hvert_kroppselement(g.fil, produktform, [&](uint64_t id) {
+    auto n = nett_for(g, id);
+    if (!n->trekanter.empty()) ut.push_back(std::move(n));
+  });
   return ut;
+}
+
+std::vector<Nett> netter_for_produkt(Geometri& g, uint64_t produktform) {
+  std::vector<Nett> ut;
+  for (const auto& n : netter(g, produktform)) ut.push_back(*n);
+  return ut;
+}
+
+std::vector<Nett> netter_for_produkt(const Fil& fil, uint64_t produktform) {
+  Geometri g(fil, 1);
+  return netter_for_produkt(g, produktform);
+}
+
+void les_element(const Fil& fil, uint64_t id, Nett& nett) {
+  Geometri g(fil, 1);
+  legg_til(g, nett, *nett_for(g, id), Avbildning{});
+}
+
+std::optional<Hovedflate> hovedflate_for_produkt(Geometri& g, uint64_t produktform) {
+  std::vector<Hovedflate> flater;
+  for_hvert_kroppselement(g.fil, produktform, [&](uint64_t id) {
+    auto it = g.flater.find(id);
+    if (it == g.flater.end()) {
+      const auto n = nett_for(g, id);
+      const auto flate = [&] { return n->trekanter.empty() ? std::nullopt : n->hovedflate(g.skala); };
+      std::optional<Hovedflate> h;
+      if (g.lagret.count(n.get())) {
+        auto [nf, ny] = g.nettflater.try_emplace(n.get());
+        if (ny) nf->second = flate();
+        h = nf->second;
+      } else {
+        h = flate();
+      }
+      it = g.flater.emplace(id, h).first;
+    }
+    if (it->second) flater.push_back(*it->second);
+  });
+  return samle_flater(std::move(flater));
+}
+
+std::optional<Hovedflate> element_hovedflate(Geometri& g, uint64_t element) {
+  const Entitet* e = g.fil.hent(element);
+  const auto form = e && e->antall() >= 7 ? e->ref(6) : std::nullopt;
+  if (!form) return std::nullopt;
+  g.element = element;
+  auto h = hovedflate_for_produkt(g, *form);
+  g.element = 0;
+  return h;
+}
+
+std::string representasjonstype(const Fil& fil, uint64_t element) {
+  const Entitet* e = fil.hent(element);
+  const auto form_id = e && e->antall() >= 7 ? e->ref(6) : std::nullopt;
+  const Entitet* form = form_id ? fil.hent(*form_id) : nullptr;
+  const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
+  if (!repr) return "ingen representasjon";
+  std::vector<std::string> kropper, andre;
+  for (const auto& r : *repr) {
+    const auto rid = step::ref(r);
+    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
+    if (!re) continue;
+    const std::string* ident = re->tekst_eller_enum(1);
+    if (!ident || *ident != "Body") {
+      if (ident) andre.push_back(*ident);
+      continue;
+    }
+    const std::string* type = re->tekst_eller_enum(2);
+    std::vector<std::string> typer;
+    if (const step::Liste* l = re->liste(3))
+      for (const auto& el : *l)
+        if (const auto id = step::ref(el))
+          if (const Entitet* it = fil.hent(*id)) {
+            std::string t(it->typ);
+            if (std::find(typer.begin(), typer.end(), t) == typer.end() && typer.size() < 3) typer.push_back(t);
+          }
+    kropper.push_back(fmt::format("{}{}{}", type ? *type : "Body", typer.empty() ? "" : ": ",
+                                  fmt::join(typer, ", ")));
+  }
+  if (!kropper.empty()) return fmt::format("{}", fmt::join(kropper, "; "));
+  if (andre.empty()) return "ingen Body-representasjon";
+  return fmt::format("ingen Body-representasjon, bare {}", fmt::join(andre, ", "));
 }
 
 }  // namespace lumo::inndata::ifcgeom

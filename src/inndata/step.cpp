@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 #include "felles/tekst.hpp"
 
@@ -289,16 +288,15 @@ namespace {
 
 Arg tekst_arg(std::string s) { return Arg{Tekst{std::make_unique<std::string>(std::move(s))}}; }
 
-// Enumeration spellings are few and repeated millions of times: each is kept once. Runs
-// over many buildings read several models at once, hence the lock.
-const std::string* felles_stavemaate(std::string_view s) {
-  static std::mutex laas;
-  static std::unordered_set<std::string> stavemaater;
-  std::lock_guard vakt(laas);
-  return &*stavemaater.emplace(s).first;
+// Enumeration spellings are few and repeated millions of times: each is kept once, in a
+// table the file owns (so a run over many models frees each model's spellings with it).
+using Stavemaater = std::unordered_set<std::string>;
+
+const std::string* felles_stavemaate(Stavemaater& tabell, std::string_view s) {
+  return &*tabell.emplace(s).first;
 }
 
-Arg tolk(std::string_view tekst, int dybde);
+Arg tolk(std::string_view tekst, int dybde, Stavemaater& tabell);
 
 // Calls `verdi(start, slutt)` for every top-level value of a list's text; returns the start
 // of the last one.
@@ -326,21 +324,21 @@ std::size_t for_hver_verdi(std::string_view s, F&& verdi) {
   return start;
 }
 
-Liste del(std::string_view s, int dybde) {
+Liste del(std::string_view s, int dybde, Stavemaater& tabell) {
   // Counted first, so each list is allocated once at its size.
   std::size_t antall = 0;
   for_hver_verdi(s, [&](std::size_t, std::size_t) { ++antall; });
   Liste ut(antall + 1);
   const std::size_t start = for_hver_verdi(s, [&](std::size_t a, std::size_t b) {
-    ut.verdier[ut.n++] = tolk(s.substr(a, b - a), dybde);
+    ut.verdier[ut.n++] = tolk(s.substr(a, b - a), dybde, tabell);
   });
   const std::string_view siste = s.substr(std::min(start, s.size()));
-  if (!trim(siste).empty() || ut.n > 0) ut.verdier[ut.n++] = tolk(siste, dybde);
+  if (!trim(siste).empty() || ut.n > 0) ut.verdier[ut.n++] = tolk(siste, dybde, tabell);
   if (ut.n == 0) ut.verdier.reset();
   return ut;
 }
 
-Arg tolk(std::string_view tekst, int dybde) {
+Arg tolk(std::string_view tekst, int dybde, Stavemaater& tabell) {
   const std::string_view s = trim(tekst);
   if (s.empty() || s == "$" || s == "*") return Arg{Tom{}};
   if (s.front() == '#') {
@@ -349,14 +347,14 @@ Arg tolk(std::string_view tekst, int dybde) {
   if (s.size() >= 2 && s.front() == '\'' && s.back() == '\'')
     return tekst_arg(dekod_streng(s.substr(1, s.size() - 2)));
   if (dybde < maks_dybde && s.front() == '(' && s.back() == ')')
-    return Arg{del(s.substr(1, s.size() - 2), dybde + 1)};
+    return Arg{del(s.substr(1, s.size() - 2), dybde + 1, tabell)};
   if (s.size() >= 2 && s.front() == '.' && s.back() == '.')
-    return Arg{Enum{felles_stavemaate(s.substr(1, s.size() - 2))}};
+    return Arg{Enum{felles_stavemaate(tabell, s.substr(1, s.size() - 2))}};
   if (const auto v = desimaltall(s)) return Arg{*v};
   const auto forste = s.find('(');
   if (dybde < maks_dybde && forste != std::string_view::npos && s.back() == ')') {
     const std::string_view indre = s.substr(forste + 1, s.size() - forste - 2);
-    Liste deler = del(indre, dybde + 1);
+    Liste deler = del(indre, dybde + 1, tabell);
     if (deler.size() > 1) return tekst_arg(std::string(trim(indre)));
     if (deler.empty()) return Arg{Tom{}};
     return std::move(deler.verdier[0]);
@@ -388,7 +386,7 @@ struct Leser {
     if (it == fil.typenavn->end()) it = fil.typenavn->insert(typ).first;
     Entitet e;
     e.typ = *it;
-    e.argumenter = del(kropp.substr(venstre + 1, hoyre - venstre - 1), 0);
+    e.argumenter = del(kropp.substr(venstre + 1, hoyre - venstre - 1), 0, *fil.stavemaater);
     fil.entiteter.emplace_back(*id, std::move(e));
   }
 
@@ -428,12 +426,21 @@ std::size_t data_start(std::string_view t) {
 
 }  // namespace
 
-Arg tolk_arg(std::string_view tekst) { return tolk(tekst, 0); }
-Liste del_argumenter(std::string_view tekst) { return del(tekst, 0); }
+namespace {
+Stavemaater& testtabell() {
+  thread_local Stavemaater tabell;
+  return tabell;
+}
+}  // namespace
+
+Arg tolk_arg(std::string_view tekst) { return tolk(tekst, 0, testtabell()); }
+Liste del_argumenter(std::string_view tekst) { return del(tekst, 0, testtabell()); }
 
 Fil les(std::string_view t) {
   Leser l;
   l.fil.typenavn = std::make_shared<std::unordered_set<std::string>>();
+  l.fil.stavemaater = std::make_shared<Stavemaater>();
+  l.fil.storrelse = t.size();
   std::size_t i = data_start(t);
   if (i == std::string_view::npos) return std::move(l.fil);
   // One statement per ';' at most: reserving once keeps the table from being copied while

@@ -93,8 +93,12 @@ struct Fil {
   std::vector<std::pair<uint64_t, const Entitet*>> av_type(std::string_view typ) const;
   std::size_t antall_av_type(std::string_view typ) const;
 
-  // Internals: the type-name table and the lookup indexes.
+  std::size_t storrelse = 0;  // bytes of the text it was read from
+
+  // Internals: the type-name and enumeration-spelling tables (each spelling kept once,
+  // owned by the file and freed with it) and the lookup indexes.
   std::shared_ptr<std::unordered_set<std::string>> typenavn;
+  std::shared_ptr<std::unordered_set<std::string>> stavemaater;
   std::vector<uint32_t> tett;  // id → position + 1 (0: none), when ids are dense
   std::unordered_map<std::string_view, std::vector<uint32_t>> per_type;
 };
@@ -102,7 +106,8 @@ struct Fil {
 // Parses the whole text. Cannot fail.
 Fil les(std::string_view tekst);
 
-// One value as the reader interprets it (exposed for tests).
+// One value as the reader interprets it (exposed for tests; enumeration spellings go to
+// a table of the calling thread, not of any file).
 Arg tolk_arg(std::string_view tekst);
 // The contents of a parenthesised list, split into values.
 Liste del_argumenter(std::string_view tekst);
