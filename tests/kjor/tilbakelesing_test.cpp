@@ -101,7 +101,7 @@ TEST(Tilbakelesing, GbxmlOgIfcEksempler) {
   } eksempler[] = {
       {"gbxml/openstudio_test_case_1.xml",
        [](std::string s) { return inndata::gbxml::fra_tekst(inndata::gbxml::dekod(std::move(s)), "Hus"); }},
-      {"gbxml/simpleBox_vasari.xml",
+      {"gbxml/ExerciseFacility_Older.xml",
        [](std::string s) { return inndata::gbxml::fra_tekst(inndata::gbxml::dekod(std::move(s)), "Hus"); }},
       {"ifc/example.ifc",
        [](std::string s) {

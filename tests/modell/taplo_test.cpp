@@ -101,8 +101,10 @@ TEST_F(Taplo, GodtarEksempleneOgTestbeskrivelsene) {
   std::vector<fs::path> filer;
   for (const auto& e : fs::directory_iterator(kilde / "eksempler"))
     if (e.path().extension() == ".toml") filer.push_back(e.path());
+  // Supplements (tillegg*.toml) complete a model and are no description of their own.
   for (const auto& e : fs::recursive_directory_iterator(kilde / "tests" / "data"))
-    if (e.path().extension() == ".toml") filer.push_back(e.path());
+    if (e.path().extension() == ".toml" && e.path().stem().string().rfind("tillegg", 0) != 0)
+      filer.push_back(e.path());
   ASSERT_GE(filer.size(), 2u);
   std::vector<fs::path> kopier;
   for (const auto& f : filer) {

@@ -232,8 +232,10 @@ TEST(Rimelighet, GodtaOppgitteForenklinger) {
 // The bundled example and every description among the test data give no finding.
 TEST(Rimelighet, EksempelOgTestdataErRimelige) {
   std::vector<std::filesystem::path> filer = {std::filesystem::path(LUMO_TESTDATA) / "../../eksempler/enebolig.toml"};
+  // Supplements (tillegg*.toml) complete a model and are no description of their own.
   for (const auto& e : std::filesystem::recursive_directory_iterator(LUMO_TESTDATA))
-    if (e.path().extension() == ".toml") filer.push_back(e.path());
+    if (e.path().extension() == ".toml" && e.path().stem().string().rfind("tillegg", 0) != 0)
+      filer.push_back(e.path());
   ASSERT_GE(filer.size(), 2u);
   for (const auto& fil : filer) EXPECT_EQ(rimelighetsfelt(les_bygning(fil)), S{}) << fil;
 }
