@@ -541,11 +541,33 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   std::vector<std::size_t> eier_del;  // owner → position in deler (or npos for the others)
   {
     std::vector<straaler::Trekant> trekanter;
+    // No building reaches 100 km from its origin: a triangle beyond that (or not finite)
+    // is a broken coordinate and would stretch the grid over nothing. A triangle listed
+    // again (in one element, or in elements lying exactly on top of each other) adds no
+    // surface, only work for every ray near it; the first owner keeps it.
+    const auto brukbar = [](const ifcgeom::Punkt& p) {
+      return std::abs(p[0]) < 1e5 && std::abs(p[1]) < 1e5 && std::abs(p[2]) < 1e5;
+    };
+    struct Trekanthash {
+      std::size_t operator()(const std::array<ifcgeom::Punkt, 3>& h) const {
+        std::size_t v = 1469598103934665603ull;
+        for (const auto& p : h)
+          for (double x : p) v = (v ^ std::hash<double>{}(x)) * 1099511628211ull;
+        return v;
+      }
+    };
+    std::unordered_set<std::array<ifcgeom::Punkt, 3>, Trekanthash> sett;
     const auto legg_til = [&](const std::vector<ifcgeom::Nett>& netter, uint32_t eier) {
       for (const auto& n : netter)
-        for (const auto& tr : n.trekanter)
-          if (tr[0] < n.punkter.size() && tr[1] < n.punkter.size() && tr[2] < n.punkter.size())
-            trekanter.push_back({n.punkter[tr[0]], n.punkter[tr[1]], n.punkter[tr[2]], eier});
+        for (const auto& tr : n.trekanter) {
+          if (tr[0] >= n.punkter.size() || tr[1] >= n.punkter.size() || tr[2] >= n.punkter.size()) continue;
+          std::array<ifcgeom::Punkt, 3> h{n.punkter[tr[0]], n.punkter[tr[1]], n.punkter[tr[2]]};
+          if (!brukbar(h[0]) || !brukbar(h[1]) || !brukbar(h[2])) continue;
+          std::array<ifcgeom::Punkt, 3> nokkel = h;
+          std::sort(nokkel.begin(), nokkel.end());
+          if (!sett.insert(nokkel).second) continue;
+          trekanter.push_back({h[0], h[1], h[2], eier});
+        }
     };
     for (std::size_t i = 0; i < deler.size(); ++i) {
       Del& d = deler[i];
@@ -847,7 +869,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       f.type = u.type;
       f.areal = u.areal;
       f.orientering = f.type == FlateType::gulv ? 0 : u.orientering;
-      f.helning = u.helning;
+      // The main face was turned upward; a floor's outside faces down.
+      f.helning = f.type == FlateType::gulv ? 180 - u.helning : u.helning;
       f.u_verdi = d.u_verdi;
       if (d.u_verdi)
         if (const auto ny = med_overgangsmotstand(u.type, *d.u_verdi)) {

@@ -915,7 +915,12 @@ std::vector<std::shared_ptr<const Nett>> netter(Geometri& g, uint64_t produktfor
 
 std::vector<Nett> netter_for_produkt(Geometri& g, uint64_t produktform) {
   std::vector<Nett> ut;
-  for (const auto& n : netter(g, produktform)) ut.push_back(*n);
+  // Copies count against the cap too: one mesh shared by thousands of elements is cheap
+  // to read but not to copy into each of them.
+  for (const auto& n : netter(g, produktform)) {
+    tell(g, omfang(*n));
+    ut.push_back(*n);
+  }
   return ut;
 }
 
