@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <cstring>
 #include <set>
 #include <tuple>
 #include <unordered_set>
@@ -548,15 +549,20 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const auto brukbar = [](const ifcgeom::Punkt& p) {
       return std::abs(p[0]) < 1e5 && std::abs(p[1]) < 1e5 && std::abs(p[2]) < 1e5;
     };
-    struct Trekanthash {
-      std::size_t operator()(const std::array<ifcgeom::Punkt, 3>& h) const {
-        std::size_t v = 1469598103934665603ull;
-        for (const auto& p : h)
-          for (double x : p) v = (v ^ std::hash<double>{}(x)) * 1099511628211ull;
-        return v;
-      }
+    // Triangles are known by a 64-bit hash of their sorted corners (a collision would drop
+    // one triangle in billions of models; a set of whole corners would double the memory).
+    const auto trekanthash = [](const std::array<ifcgeom::Punkt, 3>& h) {
+      uint64_t v = 1469598103934665603ull;
+      for (const auto& p : h)
+        for (double x : p) {
+          uint64_t b;
+          std::memcpy(&b, &x, sizeof b);
+          v = (v ^ b) * 1099511628211ull;
+          v ^= v >> 29;
+        }
+      return v;
     };
-    std::unordered_set<std::array<ifcgeom::Punkt, 3>, Trekanthash> sett;
+    std::unordered_set<uint64_t> sett;
     const auto legg_til = [&](const std::vector<ifcgeom::Nett>& netter, uint32_t eier) {
       for (const auto& n : netter)
         for (const auto& tr : n.trekanter) {
@@ -565,7 +571,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
           if (!brukbar(h[0]) || !brukbar(h[1]) || !brukbar(h[2])) continue;
           std::array<ifcgeom::Punkt, 3> nokkel = h;
           std::sort(nokkel.begin(), nokkel.end());
-          if (!sett.insert(nokkel).second) continue;
+          if (!sett.insert(trekanthash(nokkel)).second) continue;
           trekanter.push_back({h[0], h[1], h[2], eier});
         }
     };

@@ -453,7 +453,7 @@ Geometri::Geometri(const Fil& f, double s) : fil(f), skala(s), radianer(vinkelen
   // Real models produce a few points and triangles per kilobyte of their text, reused
   // types a few dozen; the bound leaves room for a hundred times that, and the store
   // keeps about as much mesh as the text it came from.
-  grense = 1'000'000 + 40 * fil.storrelse;
+  grense = 1'000'000 + 8 * fil.storrelse;
   lager_grense = 200'000 + fil.storrelse / 24;
 }
 
