@@ -322,7 +322,8 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
   Klimaskjerm skjerm = les_klimaskjerm(fil, t, kj.info);
   double bra = rom.bra;
   std::string reserve_notat;
-  if (bra > 0 && skjerm.etasjegulv > 10 * bra) {
+  const bool rom_til_side = bra > 0 && skjerm.etasjegulv > 10 * bra;
+  if (rom_til_side) {
     // Rooms covering less than a tenth of the floors are not the building's rooms.
     reserve_notat = fmt::format(
         "Rommene i modellen dekker bare {} m², under en tidel av gulvdekkene i etasjene over "
@@ -403,7 +404,14 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
 
   // 10. Notes, in order.
   auto& m = res.merknader;
-  for (auto& n : romnotater(rom)) m.push_back(std::move(n));
+  // Rooms set aside for the floor slabs: the slabs' area comes first, not the rooms' sum.
+  auto romlapper = romnotater(rom);
+  if (rom_til_side) {
+    if (!rom.oppvarmet.empty()) romlapper.erase(romlapper.begin());
+    m.push_back(std::move(reserve_notat));
+    reserve_notat.clear();
+  }
+  for (auto& n : romlapper) m.push_back(std::move(n));
   if (skjerm.trukket_fra > 0)
     m.push_back(fmt::format("Vindus- og dørareal er trukket fra {} vegger. Kontroller "
                             "veggarealene mot tegningen.",

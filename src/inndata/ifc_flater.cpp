@@ -808,9 +808,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     }
 
     // The floor slabs of the storeys above ground, for a model without room areas: the
-    // slab on top where finishes lie on a structural slab.
+    // slab on top where finishes lie on a structural slab. Open sky over an upper slab makes
+    // it a roof or terrace; over the slab at the bottom of the building (on the ground, with
+    // other elements around it) it only means that the model has no roof.
     if (d.slag == Slag::dekke && !er_takdel(d) && !fundament.count(d.id) && d.etasje &&
         !t.etasjer[*d.etasje].kjeller) {
+      const bool bunnplate = straaler_ && (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
       double opp = 0, dekket = 0;
       std::size_t n = 0;
       for (const auto& g : d.grupper) {
@@ -825,7 +828,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         }
       }
       const double andel = n > 0 ? 1 - dekket / static_cast<double>(n) : 1;
-      if (opp < 0.5 && andel > 0.1) ut.etasjegulv += d.areal * avrund(andel);
+      if ((opp < 0.5 || bunnplate) && andel > 0.1) ut.etasjegulv += d.areal * avrund(andel);
     }
 
     if (utfall.empty()) {

@@ -229,6 +229,24 @@ TEST(IfcUtsiden, OppvarmetArealAvEtasjenesGulvdekker) {
             "ligger oppå et annet dekke telt én gang. Kontroller verdien.");
 }
 
+TEST(IfcUtsiden, GulvUnderAapentTakGirArealetNaarRommeneErSmaa) {
+  // A model without a roof (a structural or unfinished model): the house's walls on its
+  // ground slab, one slab over a third of it, and a room of half a square metre (an element
+  // exported as a space). The ground slab under open sky is still the storey's floor, and
+  // the heated area comes from it, not from the sliver of a room.
+  IfcModell m;
+  const Hus h = hus(m, 0, "1. etasje", false);
+  m.dekke("Dekke", 0, 3.4, 3, 10.4, 3.6, h.etasje);
+  m.rom("Bjelke", 0.5, h.etasje);
+  const Resultat r = importer(m);
+  EXPECT_NEAR(r.bygning.bygning.oppvarmet_bra, 100, 1e-6);
+  ASSERT_FALSE(r.merknader.empty());
+  EXPECT_EQ(r.merknader[0],
+            "Rommene i modellen dekker bare 0.5 m², under en tidel av gulvdekkene i etasjene over "
+            "terreng (100 m²); oppvarmet BRA er satt til gulvdekkenes areal. Kontroller verdien.");
+  EXPECT_EQ(merknad(r, "Oppvarmet BRA er satt til"), "");
+}
+
 TEST(IfcUtsiden, EnheterForArealOgVolum) {
   struct Tilfelle {
     const char* navn;
