@@ -613,9 +613,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       laveste = std::min(laveste, d.hoyde);
   // Ground level for the walls' exposed parts: the floor of the lowest storey above ground
   // that has rooms (a foundation storey without rooms lies under it), else of the first.
+  // A space under a square metre is no room (Revit can export a beam as one).
   std::optional<std::size_t> bunn;
   for (const auto& [id, e] : fil.av_type("IFCSPACE"))
-    if (const auto et = t.del_etasje.find(id); et != t.del_etasje.end() && !t.etasjer[et->second].kjeller)
+    if (const auto et = t.del_etasje.find(id);
+        et != t.del_etasje.end() && !t.etasjer[et->second].kjeller &&
+        std::find(k.smaa_rom.begin(), k.smaa_rom.end(), id) == k.smaa_rom.end())
       bunn = bunn ? std::min(*bunn, et->second) : et->second;  // storeys are sorted by height
   if (!bunn) bunn = k.forste_over;
   const double bakke = (bunn ? t.etasjer[*bunn].hoyde : std::isfinite(laveste) ? std::min(0.0, laveste) : 0.0) - 0.3;

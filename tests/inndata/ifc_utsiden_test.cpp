@@ -245,6 +245,15 @@ TEST(IfcUtsiden, GulvUnderAapentTakGirArealetNaarRommeneErSmaa) {
             "Rommene i modellen dekker bare 0.5 m², under en tidel av gulvdekkene i etasjene over "
             "terreng (100 m²); oppvarmet BRA er satt til gulvdekkenes areal. Kontroller verdien.");
   EXPECT_EQ(merknad(r, "Oppvarmet BRA er satt til"), "");
+
+  // Nor does such a sliver on the storey above make the house's own storey a foundation
+  // storey below the ground: its walls face the outside air.
+  IfcModell m2;
+  hus(m2);
+  m2.rom("Bjelke", 0.5, m2.etasje("2. etasje", 3.2));
+  const Resultat r2 = importer(m2);
+  EXPECT_NEAR(sum(r2, FlateType::vegg, Mot::ute), 4 * 31.2, 1e-6);
+  EXPECT_EQ(sum(r2, FlateType::vegg, Mot::grunn), 0);
 }
 
 TEST(IfcUtsiden, EnheterForArealOgVolum) {
