@@ -719,6 +719,16 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     bool straaler_ = false;
     for (const auto& g : d.grupper)
       if ((d.slag == Slag::vegg) == (std::abs(g.normal[2]) < 0.7) && g.begge < 0.9) straaler_ = true;
+    // A slab at the bottom of the building lies on the ground. Open sky over most of it
+    // means that the model has no roof (a structural or unfinished model), not that it is
+    // a roof: there the rays judge nothing, and the rules without geometry hold.
+    const bool bunnplate = d.slag != Slag::vegg && !er_takdel(d) &&
+                           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
+    bool bunn_under_himmel = false;
+    if (bunnplate && straaler_)
+      for (const auto& g : d.grupper)
+        if (std::abs(g.normal[2]) >= 0.2 && andeler(g, -1e300).pluss + g.begge >= 0.5) bunn_under_himmel = true;
+    if (bunn_under_himmel) straaler_ = false;
     bool grunnmur = false;
     if (d.slag == Slag::vegg) {
       grunnmur = har(navn, {"kjellermur", "grunnmur", "ringmur", "såle", "sale", "fundament"});
@@ -812,11 +822,10 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
 
     // The floor slabs of the storeys above ground, for a model without room areas: the
     // slab on top where finishes lie on a structural slab. Open sky over an upper slab makes
-    // it a roof or terrace; over the slab at the bottom of the building (on the ground, with
-    // other elements around it) it only means that the model has no roof.
+    // it a roof or terrace; over the slab at the bottom of the building (with other elements
+    // around it) it only means that the model has no roof.
     if (d.slag == Slag::dekke && !er_takdel(d) && !fundament.count(d.id) && d.etasje &&
         !t.etasjer[*d.etasje].kjeller) {
-      const bool bunnplate = straaler_ && (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
       double opp = 0, dekket = 0;
       std::size_t n = 0;
       for (const auto& g : d.grupper) {
@@ -831,7 +840,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         }
       }
       const double andel = n > 0 ? 1 - dekket / static_cast<double>(n) : 1;
-      if ((opp < 0.5 || bunnplate) && andel > 0.1) ut.etasjegulv += d.areal * avrund(andel);
+      if ((opp < 0.5 || bunn_under_himmel) && andel > 0.1) ut.etasjegulv += d.areal * avrund(andel);
     }
 
     if (utfall.empty()) {

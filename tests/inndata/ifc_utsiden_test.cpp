@@ -231,14 +231,21 @@ TEST(IfcUtsiden, OppvarmetArealAvEtasjenesGulvdekker) {
 
 TEST(IfcUtsiden, GulvUnderAapentTakGirArealetNaarRommeneErSmaa) {
   // A model without a roof (a structural or unfinished model): the house's walls on its
-  // ground slab, one slab over a third of it, and a room of half a square metre (an element
-  // exported as a space). The ground slab under open sky is still the storey's floor, and
-  // the heated area comes from it, not from the sliver of a room.
+  // ground slab, one slab over a third of it, a footing under another third, and a room of
+  // half a square metre (an element exported as a space). The ground slab under open sky
+  // is still the storey's floor on the ground, never a roof, and the heated area comes from
+  // it, not from the sliver of a room.
   IfcModell m;
   const Hus h = hus(m, 0, "1. etasje", false);
   m.dekke("Dekke", 0, 3.4, 3, 10.4, 3.6, h.etasje);
+  m.dekke("Footing", 0, -3.4, -0.7, 10, 3, h.etasje);
   m.rom("Bjelke", 0.5, h.etasje);
   const Resultat r = importer(m);
+  const auto* gulv = flate(r.bygning.flate, "Gulv");
+  ASSERT_NE(gulv, nullptr);
+  EXPECT_EQ(gulv->type, FlateType::gulv);
+  EXPECT_EQ(gulv->mot, Mot::grunn);
+  EXPECT_NEAR(gulv->areal, 100, 1e-6);
   EXPECT_NEAR(r.bygning.bygning.oppvarmet_bra, 100, 1e-6);
   ASSERT_FALSE(r.merknader.empty());
   EXPECT_EQ(r.merknader[0],
