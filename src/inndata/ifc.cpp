@@ -34,6 +34,7 @@ struct Romresultat {
   std::vector<Rom> oppvarmet, kjeller;
   double kjeller_areal = 0, kjeller_volum = 0;
   std::vector<std::string> mistenkt, uoppvarmet;
+  std::vector<uint64_t> smaa_rom;  // spaces under a square metre: slivers, not rooms
 };
 
 std::string romnavn(const Entitet& e) {
@@ -104,6 +105,7 @@ Romresultat les_rom(const Fil& fil, const Tabeller& t, const Importvalg& valg) {
           r.navn, felles::fast(r.areal > 100000 ? r.areal : volum, 0), r.areal > 100000 ? "m²" : "m³", kilde));
     }
     if (fra_geometri) ++ut.fra_geometri;
+    if (r.areal > 0 && r.areal < 1) ut.smaa_rom.push_back(id);
     if (starter_med(r.navn, "BYA") || starter_med(r.navn, "BTA") || !(r.areal > 0)) continue;
     const auto et = t.del_etasje.find(id);
     if (et != t.del_etasje.end() && t.etasjer[et->second].kjeller) {
@@ -166,6 +168,7 @@ struct Kjeller {
 
 Kjeller kjeller(const Fil& fil, const Tabeller& t, const Romresultat& rom) {
   Kjeller k;
+  k.info.smaa_rom = rom.smaa_rom;
   for (std::size_t i = 0; i < t.etasjer.size(); ++i)
     if (!t.etasjer[i].kjeller) {
       k.info.forste_over = i;
@@ -322,7 +325,8 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
   Klimaskjerm skjerm = les_klimaskjerm(fil, t, kj.info);
   double bra = rom.bra;
   std::string reserve_notat;
-  if (bra > 0 && skjerm.etasjegulv > 10 * bra) {
+  const bool rom_til_side = bra > 0 && skjerm.etasjegulv > 10 * bra;
+  if (rom_til_side) {
     // Rooms covering less than a tenth of the floors are not the building's rooms.
     reserve_notat = fmt::format(
         "Rommene i modellen dekker bare {} m², under en tidel av gulvdekkene i etasjene over "
@@ -403,7 +407,14 @@ Resultat importer(const Fil& fil, const std::string& reservenavn, const Importva
 
   // 10. Notes, in order.
   auto& m = res.merknader;
-  for (auto& n : romnotater(rom)) m.push_back(std::move(n));
+  // Rooms set aside for the floor slabs: the slabs' area comes first, not the rooms' sum.
+  auto romlapper = romnotater(rom);
+  if (rom_til_side) {
+    if (!rom.oppvarmet.empty()) romlapper.erase(romlapper.begin());
+    m.push_back(std::move(reserve_notat));
+    reserve_notat.clear();
+  }
+  for (auto& n : romlapper) m.push_back(std::move(n));
   if (skjerm.trukket_fra > 0)
     m.push_back(fmt::format("Vindus- og dørareal er trukket fra {} vegger. Kontroller "
                             "veggarealene mot tegningen.",

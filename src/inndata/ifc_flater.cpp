@@ -619,9 +619,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       laveste = std::min(laveste, d.hoyde);
   // Ground level for the walls' exposed parts: the floor of the lowest storey above ground
   // that has rooms (a foundation storey without rooms lies under it), else of the first.
+  // A space under a square metre is no room (Revit can export a beam as one).
   std::optional<std::size_t> bunn;
   for (const auto& [id, e] : fil.av_type("IFCSPACE"))
-    if (const auto et = t.del_etasje.find(id); et != t.del_etasje.end() && !t.etasjer[et->second].kjeller)
+    if (const auto et = t.del_etasje.find(id);
+        et != t.del_etasje.end() && !t.etasjer[et->second].kjeller &&
+        std::find(k.smaa_rom.begin(), k.smaa_rom.end(), id) == k.smaa_rom.end())
       bunn = bunn ? std::min(*bunn, et->second) : et->second;  // storeys are sorted by height
   if (!bunn) bunn = k.forste_over;
   const double bakke = (bunn ? t.etasjer[*bunn].hoyde : std::isfinite(laveste) ? std::min(0.0, laveste) : 0.0) - 0.3;
@@ -722,6 +725,16 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     bool straaler_ = false;
     for (const auto& g : d.grupper)
       if ((d.slag == Slag::vegg) == (std::abs(g.normal[2]) < 0.7) && g.begge < 0.9) straaler_ = true;
+    // A slab at the bottom of the building lies on the ground. Open sky over most of it
+    // means that the model has no roof (a structural or unfinished model), not that it is
+    // a roof: there the rays judge nothing, and the rules without geometry hold.
+    const bool bunnplate = d.slag != Slag::vegg && !er_takdel(d) &&
+                           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
+    bool bunn_under_himmel = false;
+    if (bunnplate && straaler_)
+      for (const auto& g : d.grupper)
+        if (std::abs(g.normal[2]) >= 0.2 && andeler(g, -1e300).pluss + g.begge >= 0.5) bunn_under_himmel = true;
+    if (bunn_under_himmel) straaler_ = false;
     bool grunnmur = false;
     if (d.slag == Slag::vegg) {
       grunnmur = har(navn, {"kjellermur", "grunnmur", "ringmur", "såle", "sale", "fundament"});
@@ -814,7 +827,9 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     }
 
     // The floor slabs of the storeys above ground, for a model without room areas: the
-    // slab on top where finishes lie on a structural slab.
+    // slab on top where finishes lie on a structural slab. Open sky over an upper slab makes
+    // it a roof or terrace; over the slab at the bottom of the building (with other elements
+    // around it) it only means that the model has no roof.
     if (d.slag == Slag::dekke && !er_takdel(d) && !fundament.count(d.id) && d.etasje &&
         !t.etasjer[*d.etasje].kjeller) {
       double opp = 0, dekket = 0;
@@ -831,7 +846,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         }
       }
       const double andel = n > 0 ? 1 - dekket / static_cast<double>(n) : 1;
-      if (opp < 0.5 && andel > 0.1) ut.etasjegulv += d.areal * avrund(andel);
+      if ((opp < 0.5 || bunn_under_himmel) && andel > 0.1) ut.etasjegulv += d.areal * avrund(andel);
     }
 
     if (utfall.empty()) {

@@ -161,6 +161,8 @@ struct Kjellerinfo {
   std::string sonenavn;
   double hB = 0, fK = 0;
   std::optional<std::size_t> forste_over;  // first above-ground storey
+  // Spaces under a square metre (an element exported as a space): no storey has rooms by them.
+  std::vector<uint64_t> smaa_rom;
 };
 
 struct Klimaskjerm {

@@ -100,11 +100,13 @@ TEST(IfcEksempler, InnholdetStemmerMedFilene) {
 
 TEST(IfcEksempler, GulvflaterOgManglendeAreal) {
   HOPP_OVER_UTEN_MAPPE();
-  // Its one room has no area: the heated area comes from the floor slabs when the geometry
-  // gives them (they are profiles of arcs), else the import asks for it. Never a sliver.
+  // Its one room has no area quantities and is a beam's sliver: the heated area comes from
+  // the floor slabs when the geometry gives them (they are profiles of arcs), else the
+  // import asks for it. Never a sliver.
   const Resultat eks = les_med(mappe() / "example.ifc", {});
   const std::string& forste = eks.merknader[0];
-  if (forste.rfind("IFC-modellen mangler romarealer; oppvarmet BRA er anslått til", 0) == 0) {
+  if (forste.rfind("IFC-modellen mangler romarealer; oppvarmet BRA er anslått til", 0) == 0 ||
+      forste.rfind("Rommene i modellen dekker bare", 0) == 0) {
     EXPECT_GT(eks.bygning.bygning.oppvarmet_bra, 50);
   } else {
     EXPECT_EQ(forste, "IFC-modellen har verken romarealer eller gulvflater; fyll inn oppvarmet_bra.");

@@ -229,6 +229,40 @@ TEST(IfcUtsiden, OppvarmetArealAvEtasjenesGulvdekker) {
             "ligger oppå et annet dekke telt én gang. Kontroller verdien.");
 }
 
+TEST(IfcUtsiden, GulvUnderAapentTakGirArealetNaarRommeneErSmaa) {
+  // A model without a roof (a structural or unfinished model): the house's walls on its
+  // ground slab, one slab over a third of it, a footing under another third, and a room of
+  // half a square metre (an element exported as a space). The ground slab under open sky
+  // is still the storey's floor on the ground, never a roof, and the heated area comes from
+  // it, not from the sliver of a room.
+  IfcModell m;
+  const Hus h = hus(m, 0, "1. etasje", false);
+  m.dekke("Dekke", 0, 3.4, 3, 10.4, 3.6, h.etasje);
+  m.dekke("Footing", 0, -3.4, -0.7, 10, 3, h.etasje);
+  m.rom("Bjelke", 0.5, h.etasje);
+  const Resultat r = importer(m);
+  const auto* gulv = flate(r.bygning.flate, "Gulv");
+  ASSERT_NE(gulv, nullptr);
+  EXPECT_EQ(gulv->type, FlateType::gulv);
+  EXPECT_EQ(gulv->mot, Mot::grunn);
+  EXPECT_NEAR(gulv->areal, 100, 1e-6);
+  EXPECT_NEAR(r.bygning.bygning.oppvarmet_bra, 100, 1e-6);
+  ASSERT_FALSE(r.merknader.empty());
+  EXPECT_EQ(r.merknader[0],
+            "Rommene i modellen dekker bare 0.5 m², under en tidel av gulvdekkene i etasjene over "
+            "terreng (100 m²); oppvarmet BRA er satt til gulvdekkenes areal. Kontroller verdien.");
+  EXPECT_EQ(merknad(r, "Oppvarmet BRA er satt til"), "");
+
+  // Nor does such a sliver on the storey above make the house's own storey a foundation
+  // storey below the ground: its walls face the outside air.
+  IfcModell m2;
+  hus(m2);
+  m2.rom("Bjelke", 0.5, m2.etasje("2. etasje", 3.2));
+  const Resultat r2 = importer(m2);
+  EXPECT_NEAR(sum(r2, FlateType::vegg, Mot::ute), 4 * 31.2, 1e-6);
+  EXPECT_EQ(sum(r2, FlateType::vegg, Mot::grunn), 0);
+}
+
 TEST(IfcUtsiden, EnheterForArealOgVolum) {
   struct Tilfelle {
     const char* navn;
