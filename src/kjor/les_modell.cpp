@@ -109,6 +109,16 @@ Innlest les_modell(const std::filesystem::path& sti,
       inndata::sjekk_bygningsdata(inn.bygning);
     } catch (const felles::Feil& f) {
       modellfeil = felles::Feil(std::vector<std::string>{ugyldig_modell(sti), f.kjede.back()});
+      // The import's own note on that value says why the model lacks it.
+      if (const auto k = f.kjede.back().find("«bygning."); k != std::string::npos) {
+        const auto slutt = f.kjede.back().find("»", k);
+        const std::string nokkel = f.kjede.back().substr(k + 10, slutt - k - 10);
+        for (const auto& m : inn.merknader)
+          if (!nokkel.empty() && m.find(nokkel) != std::string::npos) {
+            modellfeil->kjede.push_back(m);
+            break;
+          }
+      }
       if (!lest_tillegg && krev_gyldig) throw *modellfeil;
     }
   } else {
@@ -130,7 +140,7 @@ Innlest les_modell(const std::filesystem::path& sti,
     } catch (const felles::Feil& f) {
       // The merged description fails where the model alone did: the supplement left the
       // model's value as it was, and is not to blame.
-      if (modellfeil && f.kjede.back() == modellfeil->kjede.back()) throw *modellfeil;
+      if (modellfeil && f.kjede.back() == modellfeil->kjede[1]) throw *modellfeil;
       felles::med_kontekst(fmt::format("fletter inn {}", tillegg->string()));
     }
   }

@@ -135,6 +135,16 @@ TEST(IfcEksempler, KonstruksjonsmodellUtenKlimaskjerm) {
                                   "--ut", (tmp / "ut").string()});
   EXPECT_EQ(k.status, 1);
   EXPECT_NE(k.feil.find("oppvarmet_bra"), std::string::npos) << k.feil;
+  // The error says why: the import's note on the missing value. A supplement that does not
+  // touch the value is not blamed for it.
+  EXPECT_NE(k.feil.find("verken romarealer eller gulvflater"), std::string::npos) << k.feil;
+  test::skriv(tmp / "tillegg.toml", "[bygning]\nbyggeaar = 2010\n");
+  const auto mt = test::kjor_lumo({"beregn", (mappe() / "ISSUE_021_Mini_Project.ifc").string(), "-t",
+                                   (tmp / "tillegg.toml").string(), "--ingen-pdf", "--ut", (tmp / "ut2").string()});
+  EXPECT_EQ(mt.status, 1);
+  EXPECT_NE(mt.feil.find("Error: modellen "), std::string::npos) << mt.feil;
+  EXPECT_EQ(mt.feil.find("tilleggsfilen"), std::string::npos) << mt.feil;
+  EXPECT_NE(mt.feil.find("verken romarealer eller gulvflater"), std::string::npos) << mt.feil;
 }
 
 // `lumo import` writes a description whose notes say what to check, and `lumo beregn` on the
