@@ -83,6 +83,12 @@ TEST(IfcUtsiden, YtterveggerTakOgGulvAvGeometrien) {
   // them lies on the ground.
   EXPECT_NEAR(sum(r, FlateType::tak, Mot::ute), 10.4 * 10.4, 1e-6);
   EXPECT_NEAR(sum(r, FlateType::gulv, Mot::grunn), 100, 1e-6);
+  // A roof faces up and a floor down: a floor with a roof's tilt would take the sun and
+  // the sky on its underside.
+  for (const auto& f : r.bygning.flate) {
+    if (f.type == FlateType::tak) EXPECT_NEAR(f.helning.value_or(-1), 0, 1e-6) << f.navn;
+    if (f.type == FlateType::gulv) EXPECT_NEAR(f.helning.value_or(-1), 180, 1e-6) << f.navn;
+  }
   EXPECT_NE(merknad(r, "Hva som vender mot det fri, er avgjort av geometrien for 7 bygningsdeler"), "");
 }
 
