@@ -223,45 +223,23 @@ void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
 std::vector<ifcgeom::Nett> klippede_netter(ifcgeom::Geometri& g, uint64_t produktform) {
   const Fil& fil = g.fil;
   std::vector<ifcgeom::Nett> ut;
-  const Entitet* form = fil.hent(produktform);
-  const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
-  if (!repr) return ut;
-  for (const auto& r : *repr) {
-    const auto rid = step::ref(r);
-    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
-    if (!re || re->typ != "IFCSHAPEREPRESENTATION") continue;
-    const std::string* ident = re->tekst_eller_enum(1);
-    const step::Liste* elementer = re->liste(3);
-    if (!ident || *ident != "Body" || !elementer) continue;
-    for (const auto& el : *elementer) {
-      const auto eid = step::ref(el);
-      if (!eid) continue;
-      std::vector<Halvrom> kutt;
-      const uint64_t bunn = klippinger(fil, *eid, kutt);
-      const auto delt = ifcgeom::nett_for(g, bunn);
-      if (!delt) continue;
-      ifcgeom::Nett nett = *delt;
-      for (const auto& h : kutt) klipp(nett, h);
-      if (!nett.trekanter.empty()) ut.push_back(std::move(nett));
-    }
+  for (uint64_t eid : ifcgeom::kroppselementer(fil, produktform)) {
+    std::vector<Halvrom> kutt;
+    const uint64_t bunn = klippinger(fil, eid, kutt);
+    const auto delt = ifcgeom::nett_for(g, bunn);
+    if (!delt) continue;
+    ifcgeom::tell_kopi(g, *delt);
+    ifcgeom::Nett nett = *delt;
+    for (const auto& h : kutt) klipp(nett, h);
+    if (!nett.trekanter.empty()) ut.push_back(std::move(nett));
   }
   return ut;
 }
 
 bool har_klipping(const Fil& fil, uint64_t produktform) {
-  const Entitet* form = fil.hent(produktform);
-  const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
-  if (!repr) return false;
-  for (const auto& r : *repr) {
-    const auto rid = step::ref(r);
-    const Entitet* re = rid ? fil.hent(*rid) : nullptr;
-    const step::Liste* elementer = re && re->typ == "IFCSHAPEREPRESENTATION" ? re->liste(3) : nullptr;
-    if (!elementer) continue;
-    for (const auto& el : *elementer)
-      if (const auto eid = step::ref(el))
-        if (const Entitet* e = fil.hent(*eid); e && (e->typ == "IFCBOOLEANCLIPPINGRESULT" || e->typ == "IFCBOOLEANRESULT"))
-          return true;
-  }
+  for (uint64_t id : ifcgeom::kroppselementer(fil, produktform))
+    if (const Entitet* e = fil.hent(id); e && (e->typ == "IFCBOOLEANCLIPPINGRESULT" || e->typ == "IFCBOOLEANRESULT"))
+      return true;
   return false;
 }
 

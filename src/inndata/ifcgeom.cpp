@@ -884,12 +884,13 @@ Nett les_ekstrudering(Geometri& g, const Entitet& e) {
 
 namespace {
 
-// Calls f(item id) for every item of the product shape's "Body" representations.
-template <class F>
-void for_hvert_kroppselement(const Fil& fil, uint64_t produktform, F&& f) {
+}  // namespace
+
+std::vector<uint64_t> kroppselementer(const Fil& fil, uint64_t produktform) {
+  std::vector<uint64_t> ut;
   const Entitet* form = fil.hent(produktform);
   const step::Liste* repr = form && form->antall() >= 3 ? form->liste(2) : nullptr;
-  if (!repr) return;
+  if (!repr) return ut;
   for (const auto& r : *repr) {
     const auto rid = step::ref(r);
     const Entitet* re = rid ? fil.hent(*rid) : nullptr;
@@ -898,27 +899,26 @@ void for_hvert_kroppselement(const Fil& fil, uint64_t produktform, F&& f) {
     const step::Liste* elementer = re->liste(3);
     if (!ident || *ident != "Body" || !elementer) continue;
     for (const auto& el : *elementer)
-      if (const auto eid = step::ref(el)) f(*eid);
+      if (const auto eid = step::ref(el)) ut.push_back(*eid);
   }
-}
-
-}  // namespace
-
-std::vector<std::shared_ptr<const Nett>> netter(Geometri& g, uint64_t produktform) {
-  std::vector<std::shared_ptr<const Nett>> ut;
-  for_hvert_kroppselement(g.fil, produktform, [&](uint64_t id) {
-    auto n = nett_for(g, id);
-    if (!n->trekanter.empty()) ut.push_back(std::move(n));
-  });
   return ut;
 }
 
+std::vector<std::shared_ptr<const Nett>> netter(Geometri& g, uint64_t produktform) {
+  std::vector<std::shared_ptr<const Nett>> ut;
+  for (uint64_t id : kroppselementer(g.fil, produktform)) {
+    auto n = nett_for(g, id);
+    if (!n->trekanter.empty()) ut.push_back(std::move(n));
+  }
+  return ut;
+}
+
+void tell_kopi(Geometri& g, const Nett& n) { tell(g, omfang(n)); }
+
 std::vector<Nett> netter_for_produkt(Geometri& g, uint64_t produktform) {
   std::vector<Nett> ut;
-  // Copies count against the cap too: one mesh shared by thousands of elements is cheap
-  // to read but not to copy into each of them.
   for (const auto& n : netter(g, produktform)) {
-    tell(g, omfang(*n));
+    tell_kopi(g, *n);
     ut.push_back(*n);
   }
   return ut;
@@ -936,7 +936,7 @@ void les_element(const Fil& fil, uint64_t id, Nett& nett) {
 
 std::optional<Hovedflate> hovedflate_for_produkt(Geometri& g, uint64_t produktform) {
   std::vector<Hovedflate> flater;
-  for_hvert_kroppselement(g.fil, produktform, [&](uint64_t id) {
+  for (uint64_t id : kroppselementer(g.fil, produktform)) {
     auto it = g.flater.find(id);
     if (it == g.flater.end()) {
       const auto n = nett_for(g, id);
@@ -952,7 +952,7 @@ std::optional<Hovedflate> hovedflate_for_produkt(Geometri& g, uint64_t produktfo
       it = g.flater.emplace(id, h).first;
     }
     if (it->second) flater.push_back(*it->second);
-  });
+  }
   return samle_flater(std::move(flater));
 }
 

@@ -71,6 +71,8 @@ struct Geometri {
 // The mesh of one representation item (empty when it gives no geometry). Throws the cap
 // error when the file has produced more than its size allows.
 std::shared_ptr<const Nett> nett_for(Geometri& g, uint64_t element);
+// The items of the product shape's "Body" representations, in order.
+std::vector<uint64_t> kroppselementer(const step::Fil& fil, uint64_t produktform);
 // One mesh per item of the product shape's "Body" representations, shared.
 std::vector<std::shared_ptr<const Nett>> netter(Geometri& g, uint64_t produktform);
 // The main face of a product shape, from each item's face computed once.
@@ -87,6 +89,9 @@ double lengdeenhet(const step::Fil& fil);
 // Radians per plane-angle unit of the project (degrees as exporters mostly write), else 1.
 double vinkelenhet(const step::Fil& fil);
 
+// Counts a copy of a mesh against the file's cap: one mesh shared by thousands of
+// elements is cheap to read but not to copy into each of them.
+void tell_kopi(Geometri& g, const Nett& n);
 // Copies of the meshes of netter(), for callers that move the points. Prefer the
 // Geometri forms: this one starts a fresh cache and cap per call.
 std::vector<Nett> netter_for_produkt(const step::Fil& fil, uint64_t produktform);
