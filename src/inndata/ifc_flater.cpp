@@ -29,17 +29,22 @@ std::string grunnavn(std::string_view etikett) {
   return std::string(felles::trim(etikett.substr(0, p)));
 }
 
-std::optional<Plassering> global_plassering(const Fil& fil, uint64_t id, double skala) {
-  const Entitet* start = fil.hent(id);
-  if (!start) return std::nullopt;
-  if (start->typ != "IFCLOCALPLACEMENT") return Plassering{};
-  std::vector<const Entitet*> kjede{start};
-  while (kjede.size() < 64) {
+std::vector<const Entitet*> plasseringskjede(const Fil& fil, const Entitet& start) {
+  std::vector<const Entitet*> kjede{&start};
+  while (kjede.size() < 64) {  // a cycle or an absurd depth ends the walk
     const auto forelder = kjede.back()->ref(0);
     const Entitet* f = forelder ? fil.hent(*forelder) : nullptr;
     if (!f || f->typ != "IFCLOCALPLACEMENT") break;
     kjede.push_back(f);
   }
+  return kjede;
+}
+
+std::optional<Plassering> global_plassering(const Fil& fil, uint64_t id, double skala) {
+  const Entitet* start = fil.hent(id);
+  if (!start) return std::nullopt;
+  if (start->typ != "IFCLOCALPLACEMENT") return Plassering{};
+  const std::vector<const Entitet*> kjede = plasseringskjede(fil, *start);
   Plassering p;
   for (auto it = kjede.rbegin(); it != kjede.rend(); ++it) {
     const Entitet& lp = **it;

@@ -140,6 +140,8 @@ struct Plassering {
   double x = 0, y = 0, z = 0;
   double c = 1, s = 0;  // direction of the local x axis
 };
+// A local placement and the placements it is relative to, innermost first.
+std::vector<const step::Entitet*> plasseringskjede(const step::Fil& fil, const step::Entitet& start);
 std::optional<Plassering> global_plassering(const step::Fil& fil, uint64_t id, double skala);
 
 // A full placement in the building's frame: world = r·p + t (r row-major, t in metres).

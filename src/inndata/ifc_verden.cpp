@@ -81,13 +81,7 @@ std::optional<Matrise> verdensplassering(const Fil& fil, uint64_t id, double ska
   const Entitet* start = fil.hent(id);
   if (!start) return std::nullopt;
   if (start->typ != "IFCLOCALPLACEMENT") return Matrise{};
-  std::vector<const Entitet*> kjede{start};
-  while (kjede.size() < 64) {
-    const auto forelder = kjede.back()->ref(0);
-    const Entitet* f = forelder ? fil.hent(*forelder) : nullptr;
-    if (!f || f->typ != "IFCLOCALPLACEMENT") break;
-    kjede.push_back(f);
-  }
+  const std::vector<const Entitet*> kjede = plasseringskjede(fil, *start);
   Matrise m;
   for (auto it = kjede.rbegin(); it != kjede.rend(); ++it) {
     const auto akse = (*it)->antall() >= 2 ? (*it)->ref(1) : std::nullopt;
