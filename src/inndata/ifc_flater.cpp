@@ -104,6 +104,7 @@ struct Del {
   std::optional<uint32_t> eier;     // owner number in the scene
   std::vector<straaler::Retningsgruppe> grupper;
   double storst = 0;                // area of the largest direction group (m², one side)
+  std::optional<std::array<double, 2>> midt;  // middle of the mesh's extent in plan, m
   std::vector<std::pair<uint64_t, double>> glass;  // a curtain wall's glazed panels and areas
 };
 
@@ -476,6 +477,13 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
             if (const Entitet* re = fil.hent(rid))
               for (auto& n : verdensnett(geometri, rid, *re, t.skala)) d.nett.push_back(std::move(n));
       }
+    if (!d.nett.empty()) {
+      double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+      for (const auto& n : d.nett)
+        for (const auto& q : n.punkter)
+          for (int i = 0; i < 2; ++i) lo[i] = std::min(lo[i], q[i]), hi[i] = std::max(hi[i], q[i]);
+      if (lo[0] <= hi[0]) d.midt = std::array<double, 2>{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2};
+    }
     const std::optional<ifcgeom::Hovedflate> h = ifcgeom::samlet_hovedflate(d.nett, 1.0);
     if (h) {
       d.normal = h->normal;
@@ -512,15 +520,17 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       }
   }
 
-  // 3. Duplicates: same name, position and area.
+  // 3. Duplicates: same name, position and area. The position is where the geometry lies
+  // (exporters may place every element at the origin and draw it in place), else the
+  // element's placement.
   std::unordered_map<uint64_t, uint64_t> duplikat_av;
   {
     std::map<Nokkel, std::vector<std::size_t>> grupper;
     for (std::size_t i = 0; i < deler.size(); ++i) {
       const Del& d = deler[i];
-      if (!d.plassering) continue;
-      grupper[{grunnavn(d.navn), rund(d.plassering->x * 50), rund(d.plassering->y * 50),
-               rund(d.hoyde * 50), rund(d.areal * 100)}]
+      if (!d.plassering && !d.midt) continue;
+      const double x = d.midt ? (*d.midt)[0] : d.plassering->x, y = d.midt ? (*d.midt)[1] : d.plassering->y;
+      grupper[{grunnavn(d.navn), rund(x * 50), rund(y * 50), rund(d.hoyde * 50), rund(d.areal * 100)}]
           .push_back(i);
     }
     for (const auto& [nokkel, medl] : grupper) {
@@ -727,9 +737,14 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     // The rays say something only where they meet other elements: an element with open
     // air on both sides everywhere (alone in the model, or free-standing) keeps the rules
     // for elements without geometry.
+    // A roof counts by its faces of any pitch; other slabs by their flat faces.
     bool straaler_ = false;
-    for (const auto& g : d.grupper)
-      if ((d.slag == Slag::vegg) == (std::abs(g.normal[2]) < 0.7) && g.begge < 0.9) straaler_ = true;
+    const bool takdel = d.slag != Slag::vegg && er_takdel(d);
+    for (const auto& g : d.grupper) {
+      const double nz = std::abs(g.normal[2]);
+      const bool flate = d.slag == Slag::vegg ? nz < 0.7 : takdel ? nz >= 0.2 : nz >= 0.7;
+      if (flate && g.begge < 0.9) straaler_ = true;
+    }
     // A slab at the bottom of the building lies on the ground. Open sky over most of it
     // means that the model has no roof (a structural or unfinished model), not that it is
     // a roof: there the rays judge nothing, and the rules without geometry hold.
@@ -785,7 +800,9 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         if (std::abs(g.normal[2]) < 0.2) continue;
         const Andeler a = andeler(g, -1e300);
         const double areal = gruppeareal(d, g);
-        const double opp = avrund(a.pluss), ned = avrund(a.minus);
+        // Under a roof, rays that leave both ways pass through a model without ceilings or
+        // floors (or under the eaves): the face is open to the sky all the same.
+        const double opp = avrund(tak ? a.pluss + g.begge : a.pluss), ned = avrund(a.minus);
         const bool skraa = tilt(g.normal) > 5;
         if (opp * areal > 0.05)
           utfall.push_back({FlateType::tak, tak ? tak_mot : Mot::ute, opp * areal,
@@ -812,8 +829,16 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       if (utfall.size() == 1 && utfall.front().type == FlateType::tak)
         tak_retning[d.id] = {utfall.front().orientering, utfall.front().helning};
     } else if (er_takdel(d)) {
-      // A slab typed ROOF is a roof whatever the model's language calls it.
-      utfall.push_back({FlateType::tak, har(navn, {"loft"}) ? Mot::uoppvarmet : Mot::ute, d.areal, 0, helning});
+      // A slab typed ROOF is a roof whatever the model's language calls it: each pitch of
+      // it (a gable's two sides, a hip's four) with its own direction.
+      const Mot mot = har(navn, {"loft"}) ? Mot::uoppvarmet : Mot::ute;
+      for (const auto& g : d.grupper) {
+        const double areal = gruppeareal(d, g);
+        if (std::abs(g.normal[2]) < 0.2 || !(areal > 0.05)) continue;
+        const bool skraa = tilt(g.normal) > 5;
+        utfall.push_back({FlateType::tak, mot, areal, skraa ? azimut(g.normal, t.nord_vinkel) : 0, tilt(g.normal)});
+      }
+      if (utfall.empty()) utfall.push_back({FlateType::tak, mot, d.areal, helning > 5 ? orientering : 0, helning});
     } else {
       std::optional<Mot> mot;
       if (d.ekstern == true) mot = Mot::ute;
@@ -929,6 +954,17 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
 
   // 9. Windows and doors.
   std::set<Nokkel> sette_aapninger;
+  // A window built of parts (frames as members, the glass as a plate) has their geometry.
+  std::unordered_map<uint64_t, std::vector<uint64_t>> aapningsdeler;
+  for (const auto& [rid, rel] : fil.av_type("IFCRELAGGREGATES")) {
+    const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
+    if (!hel || !(fil.er(*hel, "IFCWINDOW") || fil.er(*hel, "IFCWINDOWSTANDARDCASE") ||
+                  fil.er(*hel, "IFCDOOR") || fil.er(*hel, "IFCDOORSTANDARDCASE")))
+      continue;
+    if (const step::Liste* l = rel->liste(5))
+      for (const auto& d : *l)
+        if (const auto did = step::ref(d); did && *did != *hel) aapningsdeler[*hel].push_back(*did);
+  }
   const auto les_aapning = [&](uint64_t id, const Entitet& e, bool dor) {
     const double h = e.antall() >= 9 ? e.tall(8).value_or(0) : 0;
     const double b = e.antall() >= 10 ? e.tall(9).value_or(0) : 0;
@@ -939,6 +975,11 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     if (nett.empty())
       if (const auto a = t.fylling_aapning.find(id); a != t.fylling_aapning.end())
         if (const Entitet* ae = fil.hent(a->second)) nett = verdensnett(geometri, a->second, *ae, t.skala);
+    if (nett.empty())
+      if (const auto a = aapningsdeler.find(id); a != aapningsdeler.end())
+        for (uint64_t did : a->second)
+          if (const Entitet* de = fil.hent(did))
+            for (auto& n : verdensnett(geometri, did, *de, t.skala)) nett.push_back(std::move(n));
     const auto form = ifcgeom::samlet_hovedflate(nett, 1.0);
     if (!(areal > 0) && form) areal = form->areal;
     if (!(areal > 0))
@@ -968,13 +1009,24 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       // wall's thickness across the opening's face.
       const double l = std::hypot(form->normal[0], form->normal[1]);
       double best = 0.6;
+      const auto er_vegg = [&](uint32_t eier) {
+        return eier < eier_del.size() && eier_del[eier] < deler.size() && deler[eier_del[eier]].slag == Slag::vegg;
+      };
       for (const double side : {1.0, -1.0}) {
-        const auto tr = straaler::forste_treff(scene, *midt_geometri,
-                                               {side * form->normal[0] / l, side * form->normal[1] / l, 0}, 0, {});
-        if (tr && tr->t < best && tr->eier < eier_del.size() && eier_del[tr->eier] < deler.size() &&
-            deler[eier_del[tr->eier]].slag == Slag::vegg) {
+        // The opening's own glass and frames (plates and members in the scene) lie in the
+        // way: look past anything that is not a wall.
+        std::vector<uint32_t> forbi;
+        for (int forsok = 0; forsok < 8; ++forsok) {
+          const auto tr = straaler::forste_treff(scene, *midt_geometri,
+                                                 {side * form->normal[0] / l, side * form->normal[1] / l, 0}, 0, forbi);
+          if (!tr || tr->t >= best) break;
+          if (!er_vegg(tr->eier)) {
+            forbi.push_back(tr->eier);
+            continue;
+          }
           best = tr->t;
           vert = deler[eier_del[tr->eier]].id;
+          break;
         }
       }
       if (vert) ++ut.uten_vert, vert_av_geometri = true;

@@ -3,6 +3,7 @@
 // surface resistances, units of quantities, storeys and the heated area without rooms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "felles/feil.hpp"
@@ -160,6 +161,66 @@ TEST(IfcUtsiden, SaltakGirEnFlatePerRetning) {
     EXPECT_NEAR(f->areal, 10.4 * 5 / c, 1e-3);
     EXPECT_EQ(f->mot, Mot::ute);
   }
+}
+
+TEST(IfcUtsiden, BrattTakUtenGulvUnderGirHverFlateSinRetning) {
+  // A roof test model: walls and two steep roof slabs (PredefinedType ROOF), no floor or
+  // ceiling, so rays from the slabs' undersides leave the building too. Each slab is still
+  // a roof of its own pitch and direction, not one north-facing surface.
+  IfcModell m;
+  const auto e = m.etasje("Plan 1", 0);
+  for (const double retning : {0.0, 90.0, 180.0, 270.0}) m.vegg("Vegg", retning, 10.4, 3, e);
+  const double s = std::sin(50 * M_PI / 180), c = std::cos(50 * M_PI / 180), hoyde = 5 * std::tan(50 * M_PI / 180);
+  for (const int side : {-1, 1}) {
+    const auto profil = m.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$,10.4," + std::to_string(5 / c) + ")");
+    const auto sted = m.punkt(side * 2.5, 0, 3.05 + hoyde / 2);
+    const auto akse = m.legg("IFCDIRECTION((" + std::to_string(side * s) + ",0.," + std::to_string(c) + "))");
+    const auto y = m.legg("IFCDIRECTION((0.,1.,0.))");
+    const auto pos = m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(sted) + "," + m.ref(akse) + "," + m.ref(y) + ")");
+    const auto opp = m.legg("IFCDIRECTION((0.,0.,1.))");
+    const auto solid = m.legg("IFCEXTRUDEDAREASOLID(" + m.ref(profil) + "," + m.ref(pos) + "," + m.ref(opp) + ",0.2)");
+    const auto repr = m.legg("IFCSHAPEREPRESENTATION(" + m.ref(m.kontekst) + ",'Body','SweptSolid',(" + m.ref(solid) + "))");
+    const auto form = m.legg("IFCPRODUCTDEFINITIONSHAPE($,$,(" + m.ref(repr) + "))");
+    const auto plate = m.legg("IFCSLAB('t',$,'Takflate',$,$," + m.ref(m.plassering(0, 0, 0)) + "," + m.ref(form) + ",$,.ROOF.)");
+    m.i_etasje(e, {plate});
+  }
+  const Resultat r = importer(m);
+  std::vector<double> retninger;
+  for (const auto& f : r.bygning.flate) {
+    if (f.type != FlateType::tak) continue;
+    retninger.push_back(f.orientering);
+    EXPECT_NEAR(*f.helning, 50, 1e-3);
+    EXPECT_NEAR(f.areal, 10.4 * 5 / c, 1e-3);
+  }
+  std::sort(retninger.begin(), retninger.end());
+  EXPECT_EQ(retninger, (std::vector<double>{90, 270}));
+}
+
+TEST(IfcUtsiden, VinduAvDelerUtenVertTrekkesFraVeggenDetSitterI) {
+  // A window without a fill relation and without a body of its own, made of a glass plate
+  // (as IfcOpenShell writes it), sitting in the north wall: the wall is found by the
+  // geometry behind the glass, and the window's area comes off that wall.
+  const auto med_vindu = [](bool vindu) {
+    IfcModell m;
+    const Hus h = hus(m);
+    m.rom("Stue", 96, h.etasje);
+    if (vindu) {
+      const auto v = m.legg("IFCWINDOW('v',$,'Glassvindu',$,$," + m.ref(m.plassering(0, 5, 1)) + ",$,$,1.,2.)");
+      const auto glass = m.legg("IFCPLATE('p',$,'Glass',$,$," + m.ref(m.plassering(0, 5, 1)) + "," +
+                                m.ref(m.boks(2.0, 0.02, 1.0)) + ",$,$)");
+      m.legg("IFCRELAGGREGATES('a',$,$,$," + m.ref(v) + ",(" + m.ref(glass) + "))");
+      m.i_etasje(h.etasje, {v});
+    }
+    return importer(m);
+  };
+  const Resultat uten = med_vindu(false), med = med_vindu(true);
+  ASSERT_EQ(med.bygning.vindu.size(), 1u);
+  EXPECT_EQ(med.bygning.vindu[0].orientering, 0);
+  EXPECT_NEAR(med.bygning.vindu[0].areal, 2.0, 1e-12);
+  const auto* for_ = flate(uten.bygning.flate, "Yttervegg, nord");
+  const auto* etter = flate(med.bygning.flate, "Yttervegg, nord");
+  ASSERT_TRUE(for_ && etter);
+  EXPECT_NEAR(for_->areal - etter->areal, 2.0, 1e-6);
 }
 
 TEST(IfcUtsiden, FundamentUnderGulvetErIkkeGulv) {
