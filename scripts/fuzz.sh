@@ -18,7 +18,10 @@ shift || true
 bygg=build-fuzz
 cxx="${LUMO_FUZZ_CXX:-clang++-14}"
 if [ ! -f "$bygg/CMakeCache.txt" ]; then
-  cmake -S . -B "$bygg" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" \
+  # libFuzzer's usual flags: light optimisation and line tables for the stack traces;
+  # NDEBUG as in the release build (toml++ is compiled in here, with its own asserts).
+  cmake -S . -B "$bygg" -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only -fno-omit-frame-pointer -DNDEBUG" \
+    -DCMAKE_CXX_COMPILER="$cxx" \
     -DLUMO_FUZZ=ON -DLUMO_TESTER=OFF -DLUMO_YTELSE=OFF \
     ${CMAKE_CXX_COMPILER_LAUNCHER:+-DCMAKE_CXX_COMPILER_LAUNCHER=$CMAKE_CXX_COMPILER_LAUNCHER} >/dev/null
 fi

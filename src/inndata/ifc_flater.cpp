@@ -697,8 +697,10 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   std::unordered_map<uint64_t, std::pair<bool, std::size_t>> flate_av;
   std::unordered_map<uint64_t, double> aapningsareal;  // host → area of its envelope openings
   std::unordered_map<uint64_t, std::pair<double, double>> tak_retning;  // roof element → (azimuth, tilt)
-  const std::optional<double> forste_hoyde =
-      k.forste_over ? std::optional<double>(t.etasjer[*k.forste_over].hoyde) : std::nullopt;
+  // The floor of the first storey above ground (NaN without one: no height is near it).
+  const double forste_hoyde =
+      k.forste_over ? t.etasjer[*k.forste_over].hoyde : std::numeric_limits<double>::quiet_NaN();
+  const bool har_forste = k.forste_over.has_value();
 
   for (const Del& d : deler) {
     // 5. Orientation and tilt of the main face (the normal is in the building's frame).
@@ -820,14 +822,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       // A ceiling named for the cold loft above it borders that loft.
       if (utfall.empty() && tak && tak_mot == Mot::uoppvarmet)
         utfall.push_back({FlateType::tak, Mot::uoppvarmet, d.areal, 0, helning});
-      if (utfall.empty() && !tak && k.kjeller_etasje && !i_kjeller && forste_hoyde &&
-          (std::abs(d.hoyde - *forste_hoyde) < 0.6 || (d.etasje && d.etasje == k.forste_over))) {
+      if (utfall.empty() && !tak && k.kjeller_etasje && !i_kjeller && har_forste &&
+          (std::abs(d.hoyde - forste_hoyde) < 0.6 || (d.etasje && d.etasje == k.forste_over))) {
         // The floor over the unheated basement.
         utfall.push_back({FlateType::gulv, Mot::uoppvarmet, d.areal, 0, 0});
         sone = k.sonenavn;
       }
-      if (utfall.size() == 1 && utfall.front().type == FlateType::tak)
-        tak_retning[d.id] = {utfall.front().orientering, utfall.front().helning};
     } else if (er_takdel(d)) {
       // A slab typed ROOF is a roof whatever the model's language calls it: each pitch of
       // it (a gable's two sides, a hip's four) with its own direction.
@@ -845,15 +845,22 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       else if (std::abs(d.hoyde - laveste) < 0.5 || d.forhaandstype == "BASESLAB") mot = Mot::grunn;
       else if (har(navn, {"kjellergulv", "on grade", "på grunn", "paa grunn", "såle", "sale"})) mot = Mot::grunn;
       else if (k.kjeller_etasje) {
-        if (forste_hoyde && std::abs(d.hoyde - *forste_hoyde) < 0.6) mot = Mot::uoppvarmet;
+        if (har_forste && std::abs(d.hoyde - forste_hoyde) < 0.6) mot = Mot::uoppvarmet;
         else if (d.etasje && d.etasje == k.forste_over) mot = Mot::uoppvarmet;
       }
-      if (mot && !i_kjeller && k.kjeller_etasje && forste_hoyde &&
-          std::abs(d.hoyde - *forste_hoyde) < 0.6 && *mot != Mot::grunn) {
+      if (mot && !i_kjeller && k.kjeller_etasje && har_forste &&
+          std::abs(d.hoyde - forste_hoyde) < 0.6 && *mot != Mot::grunn) {
         mot = Mot::uoppvarmet;
         sone = k.sonenavn;
       }
       if (mot) utfall.push_back({FlateType::gulv, *mot, d.areal, 0, helning});
+    }
+
+    // A roof's openings face the way its largest pitch does, unless their own face says more.
+    if (!utfall.empty() && std::all_of(utfall.begin(), utfall.end(), [](const Utfall& u) { return u.type == FlateType::tak; })) {
+      const auto storst = std::max_element(utfall.begin(), utfall.end(),
+                                           [](const Utfall& a, const Utfall& b) { return a.areal < b.areal; });
+      tak_retning[d.id] = {storst->orientering, storst->helning};
     }
 
     // The floor slabs of the storeys above ground, for a model without room areas: the
@@ -1043,8 +1050,14 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       if (o != vegg_orientering.end()) orientering = o->second;
     } else if (vd) {
       const auto r = tak_retning.find(vd->id);
+      if (r == tak_retning.end() && vd->eier) return innvendig();  // a hatch in a floor inside
       if (r != tak_retning.end()) orientering = r->second.first, helning = r->second.second;
-      else if (vd->eier) return innvendig();  // a hatch in a floor inside
+      if (r != tak_retning.end() && form && std::abs(form->normal[2]) >= 0.2) {
+        // The pitch the window lies in (a gable or hip has several).
+        const Punkt n = form->normal[2] < 0 ? Punkt{-form->normal[0], -form->normal[1], -form->normal[2]} : form->normal;
+        helning = tilt(n);
+        orientering = helning > 5 ? azimut(n, t.nord_vinkel) : 0;
+      }
     }
     std::optional<Plassering> pl;
     if (e.antall() >= 6)

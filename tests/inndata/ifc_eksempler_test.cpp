@@ -271,6 +271,11 @@ TEST(IfcEksempler, LanderPaaDenUavhengigeLesingen) {
       {"Office_A_20110811.ifc", {{bra, 3427.6}, {vegger, 1602.1}, {vinduer, 124.5}, {dorer, 17.5}}},
       {"duplex.ifc", {{bra, 389.5}, {vegger, 279.4}, {vinduer, 64.5}, {dorer, 9.0}, {gulv, 180.5}}},
       {"revit_quantities.ifc", {{bra, 185.1}, {vegger, 234.4}, {vinduer, 1.9}, {dorer, 2.0}, {tak, 0}, {gulv, 0}}},
+      // No rooms: the heated area is the user's. A roof window in a gable of thin slabs.
+      {"Roof-01_BCAD.ifc", {{vegger, 222.5}, {vinduer, 5.8}, {tak, 1137.1}}},
+      // Its windows are counted by their overall size, frames included, where the other
+      // reading has the glass only.
+      {"IfcOpenHouse_IFC4.ifc", {{vegger, 89.4}, {dorer, 2.2}, {tak, 83.7}}},
   };
   for (const auto& t : tilfeller) {
     SCOPED_TRACE(t.fil);

@@ -166,34 +166,50 @@ TEST(IfcUtsiden, SaltakGirEnFlatePerRetning) {
 TEST(IfcUtsiden, BrattTakUtenGulvUnderGirHverFlateSinRetning) {
   // A roof test model: walls and two steep roof slabs (PredefinedType ROOF), no floor or
   // ceiling, so rays from the slabs' undersides leave the building too. Each slab is still
-  // a roof of its own pitch and direction, not one north-facing surface.
+  // a roof of its own pitch and direction, not one north-facing surface, and a roof window
+  // in the east pitch faces east at the roof's tilt.
   IfcModell m;
   const auto e = m.etasje("Plan 1", 0);
   for (const double retning : {0.0, 90.0, 180.0, 270.0}) m.vegg("Vegg", retning, 10.4, 3, e);
   const double s = std::sin(50 * M_PI / 180), c = std::cos(50 * M_PI / 180), hoyde = 5 * std::tan(50 * M_PI / 180);
-  for (const int side : {-1, 1}) {
-    const auto profil = m.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$,10.4," + std::to_string(5 / c) + ")");
+  // A body in the plane of the pitch on `side` (−1 west, +1 east), `bredde` along the ridge.
+  const auto skraaflate = [&](int side, double bredde, double lengde, double tykkelse) {
+    const auto profil = m.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$," + std::to_string(bredde) + "," + std::to_string(lengde) + ")");
     const auto sted = m.punkt(side * 2.5, 0, 3.05 + hoyde / 2);
     const auto akse = m.legg("IFCDIRECTION((" + std::to_string(side * s) + ",0.," + std::to_string(c) + "))");
     const auto y = m.legg("IFCDIRECTION((0.,1.,0.))");
     const auto pos = m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(sted) + "," + m.ref(akse) + "," + m.ref(y) + ")");
     const auto opp = m.legg("IFCDIRECTION((0.,0.,1.))");
-    const auto solid = m.legg("IFCEXTRUDEDAREASOLID(" + m.ref(profil) + "," + m.ref(pos) + "," + m.ref(opp) + ",0.2)");
+    const auto solid = m.legg("IFCEXTRUDEDAREASOLID(" + m.ref(profil) + "," + m.ref(pos) + "," + m.ref(opp) + "," +
+                              std::to_string(tykkelse) + ")");
     const auto repr = m.legg("IFCSHAPEREPRESENTATION(" + m.ref(m.kontekst) + ",'Body','SweptSolid',(" + m.ref(solid) + "))");
-    const auto form = m.legg("IFCPRODUCTDEFINITIONSHAPE($,$,(" + m.ref(repr) + "))");
-    const auto plate = m.legg("IFCSLAB('t',$,'Takflate',$,$," + m.ref(m.plassering(0, 0, 0)) + "," + m.ref(form) + ",$,.ROOF.)");
-    m.i_etasje(e, {plate});
+    return m.legg("IFCPRODUCTDEFINITIONSHAPE($,$,(" + m.ref(repr) + "))");
+  };
+  std::vector<uint64_t> plater;
+  for (const int side : {-1, 1}) {
+    const auto form = skraaflate(side, 10.4, 5 / c, 0.2);
+    plater.push_back(m.legg("IFCSLAB('t',$,'Takflate',$,$," + m.ref(m.plassering(0, 0, 0)) + "," + m.ref(form) + ",$,.ROOF.)"));
+    m.i_etasje(e, {plater.back()});
   }
+  const auto vindu = m.legg("IFCWINDOW('v',$,'Takvindu',$,$," + m.ref(m.plassering(0, 0, 0)) + "," +
+                            m.ref(skraaflate(1, 1.0, 1.2, 0.1)) + ",$,1.2,1.)");
+  const auto aapning = m.legg("IFCOPENINGELEMENT('o',$,$,$,$,$,$,$)");
+  m.legg("IFCRELVOIDSELEMENT('rv',$,$,$," + m.ref(plater[1]) + "," + m.ref(aapning) + ")");
+  m.legg("IFCRELFILLSELEMENT('rf',$,$,$," + m.ref(aapning) + "," + m.ref(vindu) + ")");
+
   const Resultat r = importer(m);
   std::vector<double> retninger;
   for (const auto& f : r.bygning.flate) {
     if (f.type != FlateType::tak) continue;
     retninger.push_back(f.orientering);
     EXPECT_NEAR(*f.helning, 50, 1e-3);
-    EXPECT_NEAR(f.areal, 10.4 * 5 / c, 1e-3);
   }
   std::sort(retninger.begin(), retninger.end());
   EXPECT_EQ(retninger, (std::vector<double>{90, 270}));
+  EXPECT_NEAR(sum(r, FlateType::tak, Mot::ute), 2 * 10.4 * 5 / c - 1.2, 1e-3);  // less the window
+  ASSERT_EQ(r.bygning.vindu.size(), 1u);
+  EXPECT_EQ(r.bygning.vindu[0].orientering, 90);
+  EXPECT_NEAR(r.bygning.vindu[0].helning, 50, 1e-3);
 }
 
 TEST(IfcUtsiden, VinduAvDelerUtenVertTrekkesFraVeggenDetSitterI) {
