@@ -11,6 +11,7 @@
 #include "felles/fil.hpp"
 #include "felles/tekst.hpp"
 #include "hjelp.hpp"
+#include "nlohmann/json.hpp"
 #include "inndata/ifc.hpp"
 #include "inndata/ifc_intern.hpp"
 #include "inndata/ifcgeom.hpp"
@@ -182,6 +183,30 @@ TEST(IfcEksempler, ImportOgBeregning) {
     EXPECT_NE(ber.ut.find("Energikarakter"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(tmp / "ut" / "bygning.toml"));
   }
+}
+
+// The same house from ArchiCAD and from ADT: the envelopes agree, and with the same
+// constructions so do the heat-loss numbers. (As exported they do not: ArchiCAD carries its own
+// U-values of 0.4/0.3/0.4, ADT writes 0, so it gets the typical values of the year. The rest of
+// the gap is their rooms: 173 and 209 m².)
+TEST(IfcEksempler, SammeHusFraToProgrammerGirSammeVarmetap) {
+  HOPP_OVER_UTEN_MAPPE();
+  const auto epw = test::delt_data() / "epw" / "TMYNO_Oslo_CERRA_1991-2020.epw";
+  if (!std::filesystem::exists(epw)) GTEST_SKIP() << "ingen EPW-fil";
+  test::TempKatalog tmp;
+  test::skriv(tmp / "tillegg.toml", "[bygning]\nbyggeaar = 2010\n\n[klima]\nepw = \"" + epw.string() +
+                                        "\"\n\n[[flate]]\nnavn = \"*\"\nu_verdi = 0.22\n\n"
+                                        "[[vindu]]\nnavn = \"*\"\nu_verdi = 1.2\n");
+  double tall[2] = {0, 0};
+  const char* filer[2] = {"AC20-FZK-Haus.ifc", "ADT-FZK-Haus-2005-2006.ifc"};
+  for (int i = 0; i < 2; ++i) {
+    const auto ut = tmp / ("ut" + std::to_string(i));
+    const auto k = test::kjor_lumo({"beregn", (mappe() / filer[i]).string(), "-t", (tmp / "tillegg.toml").string(),
+                                    "--ingen-pdf", "--ingen-timeserie", "--ut", ut.string()});
+    ASSERT_EQ(k.status, 0) << k.feil;
+    tall[i] = nlohmann::json::parse(test::les(ut / "resultat.json"))["varmetapsbudsjett"]["totalt"].get<double>();
+  }
+  EXPECT_NEAR(tall[0] / tall[1], 1, 0.15) << tall[0] << " og " << tall[1];
 }
 
 // Cut and garbled copies never crash or hang the import: each one imports or fails with the
