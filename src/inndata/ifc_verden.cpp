@@ -1,6 +1,8 @@
 // Geometry in the building's frame: an element's full placement (tilted axes included)
 // and its body meshes moved there, in metres, for the rays that decide what is outside.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "inndata/ifc_intern.hpp"
 
@@ -101,14 +103,37 @@ struct Halvrom {
   // the polygon are cut.
   std::optional<Matrise> ramme;
   std::vector<std::array<double, 2>> polygon;
+  bool konveks = false;  // a convex bound is cut exactly; another by each triangle's centre
 };
+
+// The point in the bound's own plane coordinates.
+std::array<double, 2> i_ramme(const Matrise& m, const Punkt& p) {
+  const Punkt d{p[0] - m.t[0], p[1] - m.t[1], p[2] - m.t[2]};
+  return {m.r[0] * d[0] + m.r[3] * d[1] + m.r[6] * d[2], m.r[1] * d[0] + m.r[4] * d[1] + m.r[7] * d[2]};
+}
+
+// Turned counter-clockwise and without a repeated closing point; whether it is convex.
+bool gjor_konveks(std::vector<std::array<double, 2>>& poly) {
+  if (poly.size() > 3 && poly.front() == poly.back()) poly.pop_back();
+  const std::size_t n = poly.size();
+  if (n < 3) return false;
+  double areal = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto &a = poly[i], &b = poly[(i + 1) % n];
+    areal += a[0] * b[1] - b[0] * a[1];
+  }
+  if (areal < 0) std::reverse(poly.begin(), poly.end());
+  if (!(std::abs(areal) > 0)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto &a = poly[i], &b = poly[(i + 1) % n], &c = poly[(i + 2) % n];
+    if ((b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]) < 0) return false;
+  }
+  return true;
+}
 
 bool innenfor(const Halvrom& h, const Punkt& p) {
   if (!h.ramme || h.polygon.size() < 3) return true;
-  const Matrise& m = *h.ramme;
-  const Punkt d{p[0] - m.t[0], p[1] - m.t[1], p[2] - m.t[2]};
-  const double x = m.r[0] * d[0] + m.r[3] * d[1] + m.r[6] * d[2];
-  const double y = m.r[1] * d[0] + m.r[4] * d[1] + m.r[7] * d[2];
+  const auto [x, y] = i_ramme(*h.ramme, p);
   bool inne = false;
   for (std::size_t i = 0, j = h.polygon.size() - 1; i < h.polygon.size(); j = i++) {
     const auto &a = h.polygon[i], &b = h.polygon[j];
@@ -154,6 +179,7 @@ std::optional<Halvrom> halvrom(const Fil& fil, uint64_t id) {
             h.polygon.push_back({step::tall((*c)[0]).value_or(0), step::tall((*c)[1]).value_or(0)});
     }
     if (h.polygon.size() < 3) return std::nullopt;  // a bound not read: cut nothing rather than too much
+    h.konveks = h.ramme && gjor_konveks(h.polygon);
   }
   return h;
 }
@@ -175,39 +201,71 @@ uint64_t klippinger(const Fil& fil, uint64_t id, std::vector<Halvrom>& ut) {
   return id;
 }
 
-// Cuts the mesh's triangles to the kept side of a plane (the cut face is left open).
+// Splits a convex polygon of points by the sign of a function that is linear in space:
+// the part where it is ≥ 0 and the part where it is < 0.
+template <class F>
+void del(const std::vector<Punkt>& poly, F&& f, std::vector<Punkt>& pluss, std::vector<Punkt>& minus) {
+  pluss.clear();
+  minus.clear();
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Punkt &a = poly[i], &b = poly[(i + 1) % n];
+    const double fa = f(a), fb = f(b);
+    (fa >= 0 ? pluss : minus).push_back(a);
+    if ((fa >= 0) != (fb >= 0)) {
+      const double s = fa / (fa - fb);
+      const Punkt x{a[0] + s * (b[0] - a[0]), a[1] + s * (b[1] - a[1]), a[2] + s * (b[2] - a[2])};
+      pluss.push_back(x);
+      minus.push_back(x);
+    }
+  }
+  if (pluss.size() < 3) pluss.clear();
+  if (minus.size() < 3) minus.clear();
+}
+
+// Cuts the mesh's triangles to the kept side of a plane (the cut face is left open). With a
+// polygonal bound only what lies within the bound's prism is cut: exactly for a convex bound
+// (the parts outside each edge are kept in turn), else whole triangles by their centres.
 void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
   const auto avstand = [&](const Punkt& p) {
     return (p[0] - h.o[0]) * h.n[0] + (p[1] - h.o[1]) * h.n[1] + (p[2] - h.o[2]) * h.n[2];
   };
+  const bool prisme = h.ramme && h.polygon.size() >= 3 && h.konveks;
   std::vector<std::array<std::size_t, 3>> trekanter;
   trekanter.reserve(nett.trekanter.size());
+  const auto legg_til = [&](const std::vector<Punkt>& poly) {
+    const std::size_t start = nett.punkter.size();
+    nett.punkter.insert(nett.punkter.end(), poly.begin(), poly.end());
+    for (std::size_t m = 1; m + 1 < poly.size(); ++m) trekanter.push_back({start, start + m, start + m + 1});
+  };
+  std::vector<Punkt> rest, inne, ute, beholdt, kuttet;
   for (const auto& t : nett.trekanter) {
     if (t[0] >= nett.punkter.size() || t[1] >= nett.punkter.size() || t[2] >= nett.punkter.size()) continue;
-    std::array<double, 3> d{};
-    for (int i = 0; i < 3; ++i) d[i] = avstand(nett.punkter[t[i]]);
-    if (d[0] >= 0 && d[1] >= 0 && d[2] >= 0) {
+    const Punkt a0 = nett.punkter[t[0]], a1 = nett.punkter[t[1]], a2 = nett.punkter[t[2]];
+    if (avstand(a0) >= 0 && avstand(a1) >= 0 && avstand(a2) >= 0) {
       trekanter.push_back(t);
       continue;
     }
-    // Outside a polygonal bound the triangle is kept whole (decided by its centre).
-    const Punkt &a0 = nett.punkter[t[0]], &a1 = nett.punkter[t[1]], &a2 = nett.punkter[t[2]];
-    if (!innenfor(h, {(a0[0] + a1[0] + a2[0]) / 3, (a0[1] + a1[1] + a2[1]) / 3, (a0[2] + a1[2] + a2[2]) / 3})) {
+    if (!prisme && !innenfor(h, {(a0[0] + a1[0] + a2[0]) / 3, (a0[1] + a1[1] + a2[1]) / 3, (a0[2] + a1[2] + a2[2]) / 3})) {
       trekanter.push_back(t);
       continue;
     }
-    std::vector<std::size_t> poly;
-    for (int i = 0; i < 3; ++i) {
-      const int j = (i + 1) % 3;
-      if (d[i] >= 0) poly.push_back(t[i]);
-      if ((d[i] >= 0) != (d[j] >= 0)) {
-        const double s = d[i] / (d[i] - d[j]);
-        const Punkt a = nett.punkter[t[i]], b = nett.punkter[t[j]];
-        nett.punkter.push_back({a[0] + s * (b[0] - a[0]), a[1] + s * (b[1] - a[1]), a[2] + s * (b[2] - a[2])});
-        poly.push_back(nett.punkter.size() - 1);
+    rest = {a0, a1, a2};
+    if (prisme) {
+      const std::size_t n = h.polygon.size();
+      for (std::size_t i = 0; i < n && !rest.empty(); ++i) {
+        const auto &a = h.polygon[i], &b = h.polygon[(i + 1) % n];
+        del(rest, [&](const Punkt& p) {
+              const auto q = i_ramme(*h.ramme, p);
+              return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);  // ≥ 0 on the inner side
+            }, inne, ute);
+        if (!ute.empty()) legg_til(ute);
+        rest.swap(inne);
       }
     }
-    for (std::size_t m = 1; m + 1 < poly.size(); ++m) trekanter.push_back({poly[0], poly[m], poly[m + 1]});
+    if (rest.empty()) continue;
+    del(rest, avstand, beholdt, kuttet);
+    if (!beholdt.empty()) legg_til(beholdt);
   }
   nett.trekanter = std::move(trekanter);
 }

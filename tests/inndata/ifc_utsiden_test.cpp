@@ -10,6 +10,7 @@
 #include "inndata/ifc.hpp"
 #include "inndata/ifc_intern.hpp"
 #include "inndata/ifc_modell.hpp"
+#include "inndata/step.hpp"
 
 namespace lumo::inndata::ifc {
 namespace {
@@ -492,6 +493,50 @@ TEST(IfcUtsiden, HalvromSkjaeresBortFraVeggen) {
       if (f.navn.rfind("Gavl", 0) == 0) gavl = &f;
     ASSERT_NE(gavl, nullptr);
     EXPECT_NEAR(gavl->areal, 10.4 * 3, 1e-6);
+  }
+}
+
+TEST(IfcUtsiden, HalvromMedPolygongrenseSkjaererBareInnenforGrensen) {
+  // A wall 10.4 m long and 5 m high, cut above 3 m only where a polygonal bound reaches: over
+  // 0 ≤ x ≤ 5.2 of its length (half of it), as ArchiCAD bounds a roof's cut to the roof's
+  // outline. The bound crosses the wall's large triangles, so deciding them whole is far off.
+  for (const bool med_lukkepunkt : {true, false}) {
+    IfcModell m;
+    const auto profil = m.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$,10.4,0.2)");
+    const auto opp = m.legg("IFCDIRECTION((0.,0.,1.))");
+    const auto solid = m.legg("IFCEXTRUDEDAREASOLID(" + m.ref(profil) + ",$," + m.ref(opp) + ",5.)");
+    const auto ned = m.legg("IFCDIRECTION((0.,0.,-1.))");
+    const auto plan = m.legg("IFCPLANE(" + m.ref(m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(m.punkt(0, 0, 3)) + "," +
+                                                         m.ref(ned) + ",$)")) + ")");
+    // Clockwise, to show that the winding does not matter.
+    std::string punkter = m.ref(m.punkt(0, -1, 0)) + "," + m.ref(m.punkt(0, 1, 0)) + "," + m.ref(m.punkt(6, 1, 0)) +
+                          "," + m.ref(m.punkt(6, -1, 0));
+    if (med_lukkepunkt) punkter += "," + m.ref(m.punkt(0, -1, 0));
+    const auto grense = m.legg("IFCPOLYLINE((" + punkter + "))");
+    const auto ramme = m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(m.punkt(0, 0, 0)) + ",$,$)");
+    const auto halvrom = m.legg("IFCPOLYGONALBOUNDEDHALFSPACE(" + m.ref(plan) + ",.T.," + m.ref(ramme) + "," +
+                                m.ref(grense) + ")");
+    const auto klipp = m.legg("IFCBOOLEANCLIPPINGRESULT(.DIFFERENCE.," + m.ref(solid) + "," + m.ref(halvrom) + ")");
+    const auto repr = m.legg("IFCSHAPEREPRESENTATION(" + m.ref(m.kontekst) + ",'Body','Clipping',(" + m.ref(klipp) + "))");
+    const auto form = m.legg("IFCPRODUCTDEFINITIONSHAPE($,$,(" + m.ref(repr) + "))");
+    const auto vegg = m.legg("IFCWALL('w',$,'Gavl',$,$," + m.ref(m.plassering(0, -6, 0)) + "," + m.ref(form) + ",$)");
+    const step::Fil fil = step::les(m.tekst());
+    ifcgeom::Geometri geometri(fil, 1.0);
+    const auto netter = verdensnett(geometri, vegg, *fil.hent(vegg), 1.0);
+    // Each of the two large faces on its own (their triangles lie mirrored, so errors in the
+    // two could cancel in a sum).
+    double side[2] = {0, 0};
+    for (const auto& n : netter)
+      for (const auto& t : n.trekanter) {
+        const auto &a = n.punkter[t[0]], &b = n.punkter[t[1]], &c = n.punkter[t[2]];
+        const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+        const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+        const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+        if (std::abs(ny) > 10 * (std::abs(nx) + std::abs(nz))) side[ny > 0] += std::abs(ny) / 2;
+      }
+    SCOPED_TRACE(med_lukkepunkt);
+    EXPECT_NEAR(side[0], 10.4 * 5 - 5.2 * 2, 1e-9);
+    EXPECT_NEAR(side[1], 10.4 * 5 - 5.2 * 2, 1e-9);
   }
 }
 
