@@ -159,9 +159,40 @@ void trimmet(const Geometri& g, const Entitet& k, std::vector<P2>& ut) {
   bue(pl, ra, rb, *a, *b, med, ut);
 }
 
+// The arc from a through b to c, as chords of at most `korde` (a is already in `ut`).
+// Three points on a line are a line.
+void bue_gjennom(P2 a, P2 b, P2 c, std::vector<P2>& ut) {
+  const double d = 2 * (a[0] * (b[1] - c[1]) + b[0] * (c[1] - a[1]) + c[0] * (a[1] - b[1]));
+  const double skala = std::max({std::abs(a[0] - c[0]), std::abs(a[1] - c[1]), std::abs(b[0] - a[0]), std::abs(b[1] - a[1])});
+  if (!(std::abs(d) > 1e-9 * skala * skala)) {
+    legg_til(ut, b);
+    legg_til(ut, c);
+    return;
+  }
+  const double a2 = a[0] * a[0] + a[1] * a[1], b2 = b[0] * b[0] + b[1] * b[1], c2 = c[0] * c[0] + c[1] * c[1];
+  const P2 m{(a2 * (b[1] - c[1]) + b2 * (c[1] - a[1]) + c2 * (a[1] - b[1])) / d,
+             (a2 * (c[0] - b[0]) + b2 * (a[0] - c[0]) + c2 * (b[0] - a[0])) / d};
+  const double r = std::hypot(a[0] - m[0], a[1] - m[1]);
+  const auto vinkel = [&](P2 p) { return std::atan2(p[1] - m[1], p[0] - m[0]); };
+  const auto mot_klokka = [](double fra, double til) {  // counter-clockwise sweep in [0, 2π)
+    const double v = std::fmod(til - fra, 2 * pi);
+    return v < 0 ? v + 2 * pi : v;
+  };
+  const double ta = vinkel(a), tb = vinkel(b), tc = vinkel(c);
+  // Counter-clockwise when b lies on the counter-clockwise way from a to c.
+  const bool med = mot_klokka(ta, tb) < mot_klokka(ta, tc);
+  const double sveip = med ? mot_klokka(ta, tc) : mot_klokka(tc, ta);
+  const int n = std::clamp(static_cast<int>(std::ceil(sveip / korde)), 1, 36);
+  for (int i = 1; i < n; ++i) {
+    const double t = ta + (med ? 1 : -1) * sveip * i / n;
+    legg_til(ut, {m[0] + r * std::cos(t), m[1] + r * std::sin(t)});
+  }
+  legg_til(ut, c);
+}
+
 // IFC4's indexed poly-curve (how IfcOpenShell and Revit write IFC4 profiles): its point
-// list, in the order of its segments when it has them. An arc segment's three points are
-// followed by chords through the circle they lie on.
+// list, in the order of its segments when it has them. An arc segment (IfcArcIndex) is
+// followed by chords through the circle its three points lie on.
 void indeksert(const Fil& fil, const Entitet& k, std::vector<P2>& ut) {
   const auto pid = k.ref(0);
   if (!pid) return;
@@ -180,9 +211,27 @@ void indeksert(const Fil& fil, const Entitet& k, std::vector<P2>& ut) {
     for (const auto& p : punkter) ut.push_back({p[0], p[1]});
     return;
   }
-  for (const auto& seg : *segmenter)
-    if (const step::Liste* l = step::liste(seg))
-      for (const auto& a : *l) legg(a);
+  static const uint32_t arc = step::typekode("IFCARCINDEX");
+  const auto indeks = [&](const step::Arg& a) -> std::optional<std::size_t> {
+    const auto v = step::tall(a);
+    if (!v || !(*v >= 1) || !(*v <= static_cast<double>(punkter.size()))) return std::nullopt;
+    return static_cast<std::size_t>(*v) - 1;
+  };
+  for (const auto& seg : *segmenter) {
+    const step::Liste* l = step::liste(seg);
+    if (!l) continue;
+    if (l->typ == arc && l->size() == 3) {
+      const auto i = indeks((*l)[0]), j = indeks((*l)[1]), m = indeks((*l)[2]);
+      if (i && j && m) {
+        legg((*l)[0]);
+        const P2 a{punkter[*i][0], punkter[*i][1]}, b{punkter[*j][0], punkter[*j][1]}, c{punkter[*m][0], punkter[*m][1]};
+        bue_gjennom(a, b, c, ut);
+        forrige = *m;
+        continue;
+      }
+    }
+    for (const auto& a : *l) legg(a);
+  }
 }
 
 // A composite curve: its segments in order, each reversed when SameSense is false.

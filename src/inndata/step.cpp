@@ -11,10 +11,22 @@ namespace lumo::inndata::step {
 
 // ---- values ----
 
+// The typed-list code lives in the padding beside the count.
+static_assert(sizeof(Liste) == sizeof(void*) + 2 * sizeof(uint32_t));
+
 Liste::Liste(std::size_t kapasitet) : verdier(kapasitet ? new Arg[kapasitet] : nullptr) {}
 Liste::Liste(Liste&&) noexcept = default;
 Liste& Liste::operator=(Liste&&) noexcept = default;
 Liste::~Liste() = default;
+
+uint32_t typekode(std::string_view navn) {
+  uint32_t h = 2166136261u;  // FNV-1a
+  for (char c : navn) {
+    h ^= static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
+    h *= 16777619u;
+  }
+  return h == 0 ? 1 : h;
+}
 
 bool er_enum(const Arg& a) { return std::holds_alternative<Enum>(a.verdi); }
 
@@ -357,6 +369,7 @@ Arg tolk(std::string_view tekst, int dybde, Stavemaater& tabell) {
     Liste deler = del(indre, dybde + 1, tabell);
     if (deler.size() > 1) return tekst_arg(std::string(trim(indre)));
     if (deler.empty()) return Arg{Tom{}};
+    if (auto* l = std::get_if<Liste>(&deler.verdier[0].verdi)) l->typ = typekode(trim(s.substr(0, forste)));
     return std::move(deler.verdier[0]);
   }
   return tekst_arg(std::string(s));

@@ -24,6 +24,9 @@ struct Arg;
 struct Liste {
   std::unique_ptr<Arg[]> verdier;
   uint32_t n = 0;
+  // A list given as a typed value (IFCARCINDEX((1,2,3))): the code of its type name
+  // (typekode), else 0. It fits beside `n` without making the list larger.
+  uint32_t typ = 0;
 
   Liste() = default;
   explicit Liste(std::size_t kapasitet);
@@ -57,6 +60,10 @@ struct Arg {
 inline const Arg& Liste::operator[](std::size_t i) const { return verdier[i]; }
 inline const Arg* Liste::begin() const { return verdier.get(); }
 inline const Arg* Liste::end() const { return verdier.get() + n; }
+
+// A non-zero code for a type name, whatever its letter case (a hash: the names a file's
+// typed lists can have are few).
+uint32_t typekode(std::string_view navn);
 
 // Each yields nothing when the value holds another variant.
 bool er_enum(const Arg& a);

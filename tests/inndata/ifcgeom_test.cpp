@@ -309,7 +309,7 @@ TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
   } tilfeller[] = {
       {"#4=IFCINDEXEDPOLYCURVE(#1,$,.F.);", 4},
       {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,4)),IFCLINEINDEX((4,1))),.F.);", 5},
-      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2)),IFCARCINDEX((2,3,4))),.F.);", 4},
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2)),IFCLINEINDEX((2,3,4))),.F.);", 4},
   };
   for (const auto& t : tilfeller) {
     Nett n;
@@ -318,6 +318,29 @@ TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
     const auto h = n.hovedflate(1);
     ASSERT_TRUE(h) << t.kurve;
     EXPECT_NEAR(h->areal, 12, 1e-12) << t.kurve;
+  }
+}
+
+TEST(Ifcgeom, BueIIndeksertPolykurve) {
+  // A half disc of radius 1 (a rounded slab edge, a curved wall's end): the arc through its
+  // three points, as chords of at most 10°; the same points as a line index are a triangle.
+  const std::string felles =
+      "#1=IFCCARTESIANPOINTLIST2D(((1.,0.),(0.,1.),(-1.,0.)));#6=IFCDIRECTION((0.,0.,1.));"
+      "#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);";
+  const struct {
+    const char* kurve;
+    double areal;
+  } tilfeller[] = {
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCARCINDEX((1,2,3)),IFCLINEINDEX((3,1))),.F.);", 9 * std::sin(M_PI / 18)},
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(ifcArcIndex((3,2,1)),IFCLINEINDEX((1,3))),.F.);", 9 * std::sin(M_PI / 18)},
+      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,1))),.F.);", 1},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    les_element(data(felles + t.kurve), 7, n);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.kurve;
+    EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.kurve;
   }
 }
 
