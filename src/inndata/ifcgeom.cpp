@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <limits>
 
 #include "felles/feil.hpp"
@@ -575,7 +576,36 @@ Nett les_polygonnett(Geometri& g, const Entitet& e) {
 
 }  // namespace
 
-std::vector<std::array<double, 2>> profilpunkter(const Geometri& g, uint64_t profil) {
+namespace {
+
+// A profile's own position in its plane (IfcOpenShell centres a wall's rectangle on the
+// wall this way; a turned rectangle turns the wall's sides).
+void plasser_profil(const Fil& fil, std::optional<uint64_t> pos_id, std::vector<std::array<double, 2>>& ut) {
+  const Entitet* pos = pos_id ? fil.hent(*pos_id) : nullptr;
+  if (!pos) return;
+  const auto sted_id = pos->ref(0);
+  const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
+  double c = 1, sn = 0;
+  if (const auto r = pos->ref(1))
+    if (const Entitet* re = fil.hent(*r))
+      if (const step::Liste* l = re->liste(0); l && l->size() >= 2) {
+        const double l2 = std::hypot(tall_i(*l, 0), tall_i(*l, 1));
+        if (l2 > 1e-12) c = tall_i(*l, 0) / l2, sn = tall_i(*l, 1) / l2;
+      }
+  for (auto& q : ut) q = {o[0] + c * q[0] - sn * q[1], o[1] + sn * q[0] + c * q[1]};
+}
+
+// A direction's first two components, or `standard` when missing.
+std::array<double, 2> akse2(const Fil& fil, std::optional<uint64_t> id, std::array<double, 2> standard) {
+  const Entitet* d = id ? fil.hent(*id) : nullptr;
+  const step::Liste* l = d ? d->liste(0) : nullptr;
+  if (!l || l->size() < 2) return standard;
+  const double x = tall_i(*l, 0), y = tall_i(*l, 1), len = std::hypot(x, y);
+  if (!(len > 1e-12) || !std::isfinite(len)) return standard;
+  return {x / len, y / len};
+}
+
+std::vector<std::array<double, 2>> profilpunkter(const Geometri& g, uint64_t profil, int dybde) {
   const Fil& fil = g.fil;
   std::vector<std::array<double, 2>> ut;
   const Entitet* p = fil.hent(profil);
@@ -584,21 +614,37 @@ std::vector<std::array<double, 2>> profilpunkter(const Geometri& g, uint64_t pro
     const double a = (p->antall() >= 4 ? p->tall(3).value_or(0) : 0) / 2;
     const double b = (p->antall() >= 5 ? p->tall(4).value_or(0) : 0) / 2;
     ut = {{-a, -b}, {a, -b}, {a, b}, {-a, b}};
-    // The profile's own position in its plane (IfcOpenShell centres a wall's rectangle on
-    // the wall this way; a turned rectangle turns the wall's sides).
-    const auto pos_id = p->ref(2);
-    const Entitet* pos = pos_id ? fil.hent(*pos_id) : nullptr;
-    if (!pos) return ut;
-    const auto sted_id = pos->ref(0);
-    const Punkt o = sted_id ? punkt(fil, *sted_id) : Punkt{0, 0, 0};
-    double c = 1, sn = 0;
-    if (const auto r = pos->ref(1))
-      if (const Entitet* re = fil.hent(*r))
-        if (const step::Liste* l = re->liste(0); l && l->size() >= 2) {
-          const double l2 = std::hypot(tall_i(*l, 0), tall_i(*l, 1));
-          if (l2 > 1e-12) c = tall_i(*l, 0) / l2, sn = tall_i(*l, 1) / l2;
-        }
-    for (auto& q : ut) q = {o[0] + c * q[0] - sn * q[1], o[1] + sn * q[0] + c * q[1]};
+    plasser_profil(fil, p->ref(2), ut);
+    return ut;
+  }
+  if (p->typ == "IFCCIRCLEPROFILEDEF" || p->typ == "IFCELLIPSEPROFILEDEF") {
+    // A round slab or column: chords of 10°.
+    const double a = p->antall() >= 4 ? p->tall(3).value_or(0) : 0;
+    const double b = p->typ == "IFCCIRCLEPROFILEDEF" ? a : p->antall() >= 5 ? p->tall(4).value_or(0) : 0;
+    if (!(a > 0) || !(b > 0) || !std::isfinite(a * b)) return ut;
+    for (int i = 0; i < 36; ++i) {
+      const double t = 2 * std::numbers::pi * i / 36;
+      ut.push_back({a * std::cos(t), b * std::sin(t)});
+    }
+    plasser_profil(fil, p->ref(2), ut);
+    return ut;
+  }
+  if (p->typ == "IFCDERIVEDPROFILEDEF") {
+    // The parent profile moved, turned, mirrored or scaled by its 2D operator.
+    const auto forelder = p->antall() >= 4 ? p->ref(2) : std::nullopt;
+    if (!forelder || dybde >= 8) return ut;
+    ut = profilpunkter(g, *forelder, dybde + 1);
+    const auto op_id = p->ref(3);
+    const Entitet* op = op_id ? fil.hent(*op_id) : nullptr;
+    if (!op || ut.empty()) return ut;
+    const auto x = akse2(fil, op->ref(0), {1, 0});
+    const auto y = akse2(fil, op->antall() >= 2 ? op->ref(1) : std::nullopt, {-x[1], x[0]});
+    const Punkt o = op->antall() >= 3 && op->ref(2) ? punkt(fil, *op->ref(2)) : Punkt{0, 0, 0};
+    const double sx = op->antall() >= 4 ? op->tall(3).value_or(1) : 1;
+    const double sy = op->typ == "IFCCARTESIANTRANSFORMATIONOPERATOR2DNONUNIFORM" && op->antall() >= 5
+                          ? op->tall(4).value_or(sx)
+                          : sx;
+    for (auto& q : ut) q = {o[0] + sx * q[0] * x[0] + sy * q[1] * y[0], o[1] + sx * q[0] * x[1] + sy * q[1] * y[1]};
     return ut;
   }
   if (p->typ == "IFCARBITRARYCLOSEDPROFILEDEF" || p->typ == "IFCARBITRARYPROFILEDEFWITHVOIDS") {
@@ -607,6 +653,12 @@ std::vector<std::array<double, 2>> profilpunkter(const Geometri& g, uint64_t pro
     if (ut.size() < 3) ut.clear();
   }
   return ut;
+}
+
+}  // namespace
+
+std::vector<std::array<double, 2>> profilpunkter(const Geometri& g, uint64_t profil) {
+  return profilpunkter(g, profil, 0);
 }
 
 namespace {
@@ -815,7 +867,9 @@ std::shared_ptr<const Nett> bygg(Geometri& g, const Entitet& e) {
   }
   if (typ == "IFCTRIANGULATEDFACESET") return std::make_shared<const Nett>(les_trekantnett(g, e));
   if (typ == "IFCPOLYGONALFACESET") return std::make_shared<const Nett>(les_polygonnett(g, e));
-  if (typ == "IFCEXTRUDEDAREASOLID") return std::make_shared<const Nett>(les_ekstrudering(g, e));
+  // A tapered extrusion (IFC4) is taken with its start profile all the way.
+  if (typ == "IFCEXTRUDEDAREASOLID" || typ == "IFCEXTRUDEDAREASOLIDTAPERED")
+    return std::make_shared<const Nett>(les_ekstrudering(g, e));
   return tomt();
 }
 

@@ -247,12 +247,9 @@ TEST(Ifcgeom, VilkaarligProfilOgRetning) {
   const step::Fil f = data(
       "#1=IFCCARTESIANPOINT((0.,0.));#2=IFCCARTESIANPOINT((4.,0.));#3=IFCCARTESIANPOINT((4.,3.));"
       "#4=IFCPOLYLINE((#1,#2,#3,#1));#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);"
-      "#6=IFCDIRECTION((0.,0.,2.));#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);"
-      "#8=IFCCIRCLEPROFILEDEF(.AREA.,$,$,1.);#9=IFCEXTRUDEDAREASOLID(#8,$,#6,0.5);");
-  Nett n, sirkel;
+      "#6=IFCDIRECTION((0.,0.,2.));#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);");
+  Nett n;
   les_element(f, 7, n);
-  les_element(f, 9, sirkel);
-  EXPECT_TRUE(sirkel.trekanter.empty());
   ASSERT_EQ(n.punkter.size(), 8u);
   EXPECT_EQ(n.punkter[4][2], 1.0);  // direction not normalised: 0.5 × 2
   EXPECT_NEAR(n.hovedflate(1)->areal, 6, 1e-12);
@@ -341,6 +338,41 @@ TEST(Ifcgeom, BueIIndeksertPolykurve) {
     const auto h = n.hovedflate(1);
     ASSERT_TRUE(h) << t.kurve;
     EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.kurve;
+  }
+}
+
+TEST(Ifcgeom, RundeAvledeteOgAvsmalnendeProfiler) {
+  // Profiles beyond rectangles and outlines, extruded 0.5 up: the area of the profile face.
+  const std::string felles =
+      "#1=IFCCARTESIANPOINTLIST2D(((0.,0.),(4.,0.),(4.,3.),(0.,3.)));#2=IFCINDEXEDPOLYCURVE(#1,$,.F.);"
+      "#3=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#2);#6=IFCDIRECTION((0.,0.,1.));"
+      "#8=IFCCARTESIANPOINT((10.,5.));#9=IFCDIRECTION((-1.,0.));#12=IFCAXIS2PLACEMENT2D(#8,$);";
+  const double sirkel = 18 * std::sin(M_PI / 18);  // 36 chords of 10° round a unit circle
+  const struct {
+    const char* profil;
+    const char* solid;
+    double areal;
+  } tilfeller[] = {
+      {"#5=IFCCIRCLEPROFILEDEF(.AREA.,$,#12,1.5);", "IFCEXTRUDEDAREASOLID", 2.25 * sirkel},
+      {"#5=IFCELLIPSEPROFILEDEF(.AREA.,$,$,2.,1.);", "IFCEXTRUDEDAREASOLID", 2 * sirkel},
+      // Mirrored and doubled: 8 × 6.
+      {"#10=IFCCARTESIANTRANSFORMATIONOPERATOR2D(#9,$,#8,2.);#5=IFCDERIVEDPROFILEDEF(.AREA.,$,#3,#10,$);",
+       "IFCEXTRUDEDAREASOLID", 48},
+      {"#10=IFCCARTESIANTRANSFORMATIONOPERATOR2DNONUNIFORM(#9,$,#8,2.,0.5);"
+       "#5=IFCDERIVEDPROFILEDEF(.AREA.,$,#3,#10,$);",
+       "IFCEXTRUDEDAREASOLID", 12},
+      {"#5=IFCDERIVEDPROFILEDEF(.AREA.,$,#3,$,$);", "IFCEXTRUDEDAREASOLID", 12},
+      {"#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#2);", "IFCEXTRUDEDAREASOLIDTAPERED", 12},
+  };
+  for (const auto& t : tilfeller) {
+    Nett n;
+    const std::string solid = std::string("#7=") + t.solid + "(#5,$,#6,0.5" +
+                              (std::string(t.solid) == "IFCEXTRUDEDAREASOLIDTAPERED" ? ",#3);" : ");");
+    les_element(data(felles + t.profil + solid), 7, n);
+    const auto h = n.hovedflate(1);
+    ASSERT_TRUE(h) << t.profil;
+    EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.profil;
+    EXPECT_NEAR(std::abs(h->normal[2]), 1, 1e-12) << t.profil;
   }
 }
 
