@@ -40,7 +40,7 @@ std::vector<const Entitet*> plasseringskjede(const Fil& fil, const Entitet& star
   return kjede;
 }
 
-std::optional<Plassering> global_plassering(const Fil& fil, uint64_t id, double skala) {
+std::optional<Plassering> global_plassering(const Fil& fil, uint64_t id, double skala, double dz) {
   const Entitet* start = fil.hent(id);
   if (!start) return std::nullopt;
   if (start->typ != "IFCLOCALPLACEMENT") return Plassering{};
@@ -79,6 +79,7 @@ std::optional<Plassering> global_plassering(const Fil& fil, uint64_t id, double 
     p.c = nc / l;
     p.s = ns / l;
   }
+  p.z -= dz;
   return p;
 }
 
@@ -457,14 +458,14 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     d.i_tak = tak_deler.count(id) > 0;
     if (const auto it = t.del_etasje.find(id); it != t.del_etasje.end()) d.etasje = it->second;
     if (e->antall() >= 6)
-      if (const auto p = e->ref(5)) d.plassering = global_plassering(fil, *p, t.skala);
-    d.nett = verdensnett(geometri, id, *e, t.skala);
+      if (const auto p = e->ref(5)) d.plassering = global_plassering(fil, *p, t.skala, t.dz);
+    d.nett = verdensnett(geometri, id, *e, t.skala, t.dz);
     if (d.nett.empty())
       if (const auto pn = paneler.find(id); pn != paneler.end()) {
         // A curtain wall of panels and frames: the glazed panels become its windows.
         for (uint64_t pid : pn->second)
           if (const Entitet* pe = fil.hent(pid)) {
-            auto netter = verdensnett(geometri, pid, *pe, t.skala);
+            auto netter = verdensnett(geometri, pid, *pe, t.skala, t.dz);
             const auto pf = ifcgeom::samlet_hovedflate(netter, 1.0);
             const std::string pnavn = felles::til_smaa(grunnavn(etikett(*pe, pid, "Glass")));
             if (pf && !har(pnavn, {"spandrel", "opaque", "solid", "brystning", "tett"}))
@@ -475,7 +476,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         if (const auto r = rammer.find(id); r != rammer.end())
           for (uint64_t rid : r->second)
             if (const Entitet* re = fil.hent(rid))
-              for (auto& n : verdensnett(geometri, rid, *re, t.skala)) d.nett.push_back(std::move(n));
+              for (auto& n : verdensnett(geometri, rid, *re, t.skala, t.dz)) d.nett.push_back(std::move(n));
       }
     if (!d.nett.empty()) {
       double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
@@ -557,12 +558,27 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   std::vector<std::size_t> eier_del;  // owner → position in deler (or npos for the others)
   {
     std::vector<straaler::Trekant> trekanter;
-    // No building reaches 100 km from its origin: a triangle beyond that (or not finite)
-    // is a broken coordinate and would stretch the grid over nothing. A triangle listed
-    // again (in one element, or in elements lying exactly on top of each other) adds no
-    // surface, only work for every ray near it; the first owner keeps it.
-    const auto brukbar = [](const ifcgeom::Punkt& p) {
-      return std::abs(p[0]) < 1e5 && std::abs(p[1]) < 1e5 && std::abs(p[2]) < 1e5;
+    // No building reaches 100 km across: a triangle farther than that from the middle of
+    // the elements (or not finite) is a broken coordinate and would stretch the grid over
+    // nothing. The middle, not the origin: a model placed on the map (the site at its UTM
+    // coordinates, as Norwegian models often are) lies millions of metres from it. A
+    // triangle listed again (in one element, or in elements lying exactly on top of each
+    // other) adds no surface, only work for every ray near it; the first owner keeps it.
+    ifcgeom::Punkt sentrum{0, 0, 0};
+    {
+      std::vector<double> xs, ys, zs;
+      for (const auto& d : deler)
+        if (d.midt && std::isfinite((*d.midt)[0]) && std::isfinite((*d.midt)[1]) && std::isfinite(d.hoyde))
+          xs.push_back((*d.midt)[0]), ys.push_back((*d.midt)[1]), zs.push_back(d.hoyde);
+      const auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+      };
+      if (!xs.empty()) sentrum = {median(xs), median(ys), median(zs)};
+    }
+    const auto brukbar = [&](const ifcgeom::Punkt& p) {
+      return std::abs(p[0] - sentrum[0]) < 1e5 && std::abs(p[1] - sentrum[1]) < 1e5 &&
+             std::abs(p[2] - sentrum[2]) < 1e5;
     };
     // Triangles are known by a 64-bit hash of their sorted corners (a collision would drop
     // one triangle in billions of models; a set of whole corners would double the memory).
@@ -600,7 +616,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     for (const char* typ : {"IFCCOVERING", "IFCPLATE"})
       for (const auto& [id, e] : fil.av_type(typ)) {
         if (brukte_paneler.count(id)) continue;
-        const auto netter = verdensnett(geometri, id, *e, t.skala);
+        const auto netter = verdensnett(geometri, id, *e, t.skala, t.dz);
         if (netter.empty()) continue;
         legg_til(netter, static_cast<uint32_t>(eier_del.size()));
         eier_del.push_back(std::numeric_limits<std::size_t>::max());
@@ -977,16 +993,16 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const double b = e.antall() >= 10 ? e.tall(9).value_or(0) : 0;
     // The given size first, then the opening's own geometry, then its area quantity.
     double areal = b > 0 && h > 0 ? b * t.skala * h * t.skala : 0;
-    auto nett = verdensnett(geometri, id, e, t.skala);
+    auto nett = verdensnett(geometri, id, e, t.skala, t.dz);
     // A window or door without a body of its own (IFC2x exports) has its opening's.
     if (nett.empty())
       if (const auto a = t.fylling_aapning.find(id); a != t.fylling_aapning.end())
-        if (const Entitet* ae = fil.hent(a->second)) nett = verdensnett(geometri, a->second, *ae, t.skala);
+        if (const Entitet* ae = fil.hent(a->second)) nett = verdensnett(geometri, a->second, *ae, t.skala, t.dz);
     if (nett.empty())
       if (const auto a = aapningsdeler.find(id); a != aapningsdeler.end())
         for (uint64_t did : a->second)
           if (const Entitet* de = fil.hent(did))
-            for (auto& n : verdensnett(geometri, did, *de, t.skala)) nett.push_back(std::move(n));
+            for (auto& n : verdensnett(geometri, did, *de, t.skala, t.dz)) nett.push_back(std::move(n));
     const auto form = ifcgeom::samlet_hovedflate(nett, 1.0);
     if (!(areal > 0) && form) areal = form->areal;
     if (!(areal > 0))
@@ -1061,7 +1077,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     }
     std::optional<Plassering> pl;
     if (e.antall() >= 6)
-      if (const auto r = e.ref(5)) pl = global_plassering(fil, *r, t.skala);
+      if (const auto r = e.ref(5)) pl = global_plassering(fil, *r, t.skala, t.dz);
     if (!orientering) {
       // No host to follow: the opening's own face, turned to the side the rays leave by,
       // else the nearest wall found facing out.

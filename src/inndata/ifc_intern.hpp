@@ -79,6 +79,10 @@ struct Etasje {
 
 struct Tabeller {
   double skala = 1;
+  // Where the storeys' heights (Elevation) have their zero in the file's frame: a site
+  // placed at its height above sea level puts the whole building there. Heights of
+  // placements and meshes are read relative to it.
+  double dz = 0;
   double nord_vinkel = 0;  // degrees
   // Each property set once, however many objects share it; an object holds its sets in
   // the order related, and its type's properties are read through `typ_av`.
@@ -142,7 +146,8 @@ struct Plassering {
 };
 // A local placement and the placements it is relative to, innermost first.
 std::vector<const step::Entitet*> plasseringskjede(const step::Fil& fil, const step::Entitet& start);
-std::optional<Plassering> global_plassering(const step::Fil& fil, uint64_t id, double skala);
+// `dz`: the height in the file's frame of the building's zero level, taken off z.
+std::optional<Plassering> global_plassering(const step::Fil& fil, uint64_t id, double skala, double dz = 0);
 
 // A full placement in the building's frame: world = r·p + t (r row-major, t in metres).
 struct Matrise {
@@ -153,9 +158,10 @@ Matrise gang(const Matrise& a, const Matrise& b);
 std::array<double, 3> bruk(const Matrise& m, const std::array<double, 3>& p);
 // The IfcLocalPlacement chain with tilted axes (Axis and RefDirection), locations in metres.
 std::optional<Matrise> verdensplassering(const step::Fil& fil, uint64_t id, double skala);
-// A product's body meshes moved by its placement into the building's frame, in metres.
-// The body meshes of element `id` in the building frame, in metres; the cap error names it.
-std::vector<ifcgeom::Nett> verdensnett(ifcgeom::Geometri& g, uint64_t id, const step::Entitet& produkt, double skala);
+// The body meshes of element `id` moved by its placement into the building's frame, in
+// metres, `dz` taken off their heights; the cap error names it.
+std::vector<ifcgeom::Nett> verdensnett(ifcgeom::Geometri& g, uint64_t id, const step::Entitet& produkt, double skala,
+                                       double dz = 0);
 
 // What the envelope step needs from the basement analysis.
 struct Kjellerinfo {

@@ -202,7 +202,7 @@ void avgjor_kjeller(const Fil& fil, Tabeller& t) {
     const auto et = t.del_etasje.find(id);
     const auto p = e->antall() >= 6 ? e->ref(5) : std::nullopt;
     if (et == t.del_etasje.end() || !p) continue;
-    if (const auto pl = global_plassering(fil, *p, t.skala))
+    if (const auto pl = global_plassering(fil, *p, t.skala, t.dz))
       romnivaa[et->second] = std::min(romnivaa[et->second], pl->z);
   }
   double grense = -1.5;
@@ -254,17 +254,33 @@ void avgjor_kjeller(const Fil& fil, Tabeller& t) {
 }
 
 void les_etasjer(const Fil& fil, Tabeller& t) {
+  std::vector<double> forskyvning;
+  std::vector<std::size_t> fra_plassering;  // storeys whose height is their placement's
   for (const auto& [id, e] : fil.av_type("IFCBUILDINGSTOREY")) {
     Etasje et;
     et.id = id;
     const std::string* navn = e->tekst_eller_enum(2);
     et.navn = navn && !navn->empty() ? *navn : "etasje";
     // Elevation, else the height of the storey's placement.
-    if (const auto h = e->antall() >= 10 ? e->tall(9) : std::nullopt) et.hoyde = *h * t.skala;
-    else if (const auto p = e->antall() >= 6 ? e->ref(5) : std::nullopt)
-      et.hoyde = global_plassering(fil, *p, t.skala).value_or(Plassering{}).z;
+    const auto h = e->antall() >= 10 ? e->tall(9) : std::nullopt;
+    const auto p = e->antall() >= 6 ? e->ref(5) : std::nullopt;
+    const auto pl = p ? global_plassering(fil, *p, t.skala) : std::nullopt;
+    if (h && std::isfinite(*h)) et.hoyde = *h * t.skala;
+    else if (pl) et.hoyde = pl->z, fra_plassering.push_back(t.etasjer.size());
+    // The file's frame against the storeys' own heights.
+    if (h && std::isfinite(*h) && pl && p && fil.er(*p, "IFCLOCALPLACEMENT")) forskyvning.push_back(pl->z - et.hoyde);
     t.etasjer.push_back(std::move(et));
   }
+  // A building placed at its height above sea level (the site at 120 m, say) while the
+  // storeys give their heights from its own zero: the usual offset between the two, when
+  // there is one, is the file's height of that zero.
+  if (!forskyvning.empty()) {
+    std::nth_element(forskyvning.begin(), forskyvning.begin() + static_cast<std::ptrdiff_t>(forskyvning.size() / 2),
+                     forskyvning.end());
+    const double dz = forskyvning[forskyvning.size() / 2];
+    if (std::abs(dz) > 0.05 && std::abs(dz) < 1e4) t.dz = dz;
+  }
+  for (std::size_t i : fra_plassering) t.etasjer[i].hoyde -= t.dz;
   std::stable_sort(t.etasjer.begin(), t.etasjer.end(),
                    [](const Etasje& a, const Etasje& b) { return a.hoyde < b.hoyde; });
   for (std::size_t i = 0; i < t.etasjer.size(); ++i) t.etasje_pos[t.etasjer[i].id] = i;

@@ -297,7 +297,8 @@ bool har_klipping(const Fil& fil, uint64_t produktform) {
 
 }  // namespace
 
-std::vector<ifcgeom::Nett> verdensnett(ifcgeom::Geometri& g, uint64_t id, const Entitet& produkt, double skala) {
+std::vector<ifcgeom::Nett> verdensnett(ifcgeom::Geometri& g, uint64_t id, const Entitet& produkt, double skala,
+                                       double dz) {
   const Fil& fil = g.fil;
   std::vector<ifcgeom::Nett> netter;
   if (produkt.antall() < 7) return netter;
@@ -311,7 +312,10 @@ std::vector<ifcgeom::Nett> verdensnett(ifcgeom::Geometri& g, uint64_t id, const 
   if (const auto p = produkt.ref(5)) m = verdensplassering(fil, *p, skala);
   const Matrise mm = m.value_or(Matrise{});
   for (auto& n : netter)
-    for (auto& q : n.punkter) q = bruk(mm, {q[0] * skala, q[1] * skala, q[2] * skala});
+    for (auto& q : n.punkter) {
+      q = bruk(mm, {q[0] * skala, q[1] * skala, q[2] * skala});
+      q[2] -= dz;
+    }
   return netter;
 }
 

@@ -94,6 +94,50 @@ TEST(IfcUtsiden, YtterveggerTakOgGulvAvGeometrien) {
   EXPECT_NE(merknad(r, "Hva som vender mot det fri, er avgjort av geometrien for 7 bygningsdeler"), "");
 }
 
+TEST(IfcUtsiden, BygningPaaKartkoordinaterLeses) {
+  // Norwegian models are often placed on the map: the site at its UTM coordinates and its
+  // height above sea level, millions of metres from the origin, while the storeys give their
+  // heights from the building's own zero. The rays must judge such a model as one at the
+  // origin, and a basement 3 m down must still be one.
+  for (const bool paa_kartet : {false, true}) {
+    IfcModell m;
+    const Hus h = hus(m);
+    const auto inne = m.vegg("Innervegg", 90, 9.6, 3, h.etasje, 0);
+    const auto kjeller = m.legg("IFCBUILDINGSTOREY('k',$,'Plan U1',$,$," + m.ref(m.plassering(0, 0, -3)) +
+                                ",$,$,.ELEMENT.,-3.)");
+    const auto rom = [&](const std::string& navn, double z, double areal, uint64_t etasje) {
+      const auto r = m.legg("IFCSPACE('r',$,'R',$,$," + m.ref(m.plassering(0, 0, z)) + ",$,'" + navn +
+                            "',.ELEMENT.,.INTERNAL.,$)");
+      const auto q = m.legg("IFCQUANTITYAREA('NetFloorArea',$,$," + std::to_string(areal) + ")");
+      const auto qs = m.legg("IFCELEMENTQUANTITY('q',$,'Qto',$,$,(" + m.ref(q) + "))");
+      m.legg("IFCRELDEFINESBYPROPERTIES('rq',$,$,$,(" + m.ref(r) + ")," + m.ref(qs) + ")");
+      m.legg("IFCRELAGGREGATES('ra',$,$,$," + m.ref(etasje) + ",(" + m.ref(r) + "))");
+    };
+    rom("Stue", 0, 96, h.etasje);
+    rom("Bod", -3, 50, kjeller);
+    erstatt(m, "IFCBUILDINGSTOREY('e',$,'1. etasje',$,$,$,", "IFCBUILDINGSTOREY('e',$,'1. etasje',$,$," +
+                                                                 m.ref(m.plassering(0, 0, 0)) + ",");
+    if (paa_kartet) {
+      const auto tomt = m.plassering(262345.5, 6649876.25, 120);
+      for (std::size_t p = 0; (p = m.data.find("IFCLOCALPLACEMENT($,", p)) != std::string::npos;)
+        m.data.replace(p, 20, "IFCLOCALPLACEMENT(" + m.ref(tomt) + ",");
+      // The site's own placement stays at the map point.
+      erstatt(m, "IFCLOCALPLACEMENT(" + m.ref(tomt) + ",#" + std::to_string(tomt - 1) + ")",
+              "IFCLOCALPLACEMENT($,#" + std::to_string(tomt - 1) + ")");
+    }
+    SCOPED_TRACE(paa_kartet);
+    const Resultat r = importer(m);
+    EXPECT_NEAR(sum(r, FlateType::vegg, Mot::ute), 4 * 31.2, 1e-6);
+    EXPECT_NEAR(sum(r, FlateType::tak, Mot::ute), 10.4 * 10.4, 1e-6);
+    EXPECT_NEAR(r.bygning.bygning.oppvarmet_bra, 96, 1e-9);
+    bool innervegg_ute = false;
+    for (const auto& u : r.utenfor_klimaskjerm) innervegg_ute |= u.navn == "Innervegg #" + std::to_string(inne);
+    EXPECT_TRUE(innervegg_ute);
+    EXPECT_EQ(merknad(r, "Etasjen «Plan U1» er regnet som kjeller"),
+              "Etasjen «Plan U1» er regnet som kjeller: rommene ligger på -3.00 m, mer enn 1,5 m under nullnivået.");
+  }
+}
+
 TEST(IfcUtsiden, IsExternalSomGeometrienMotsier) {
   // Revit sets IsExternal per wall type: an inner wall of the outer walls' type is inside.
   IfcModell m;
