@@ -261,6 +261,11 @@ std::vector<std::string> geometrinotater(const Klimaskjerm& s) {
         "{} dekker har fri luft både over og under (terrasser, balkonger, baldakiner) og ligger "
         "utenfor klimaskjermen: {}.",
         s.utvendige.size(), forste_navn(s.utvendige)));
+  if (!s.paa_grunn_ute.empty())
+    ut.push_back(fmt::format(
+        "{} dekker på bakken har åpen himmel over seg, mens bygningens gulv har tak over, og ligger "
+        "utenfor bygningen (terrasser, uteplasser, gangveier); de er ikke regnet som gulv: {}.",
+        s.paa_grunn_ute.size(), forste_navn(s.paa_grunn_ute)));
   if (!s.u_med_overgang.empty())
     ut.push_back(fmt::format(
         "{} bygningsdeler har en U-verdi i IFC-filen som er høyere enn det en konstruksjon med "

@@ -718,6 +718,40 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       k.forste_over ? t.etasjer[*k.forste_over].hoyde : std::numeric_limits<double>::quiet_NaN();
   const bool har_forste = k.forste_over.has_value();
 
+  // The rays say something only where they meet other elements: an element with open
+  // air on both sides everywhere (alone in the model, or free-standing) keeps the rules
+  // for elements without geometry. A roof counts by its faces of any pitch; other slabs by
+  // their flat faces.
+  const auto straaler_for = [&](const Del& d) {
+    const bool takdel = d.slag != Slag::vegg && er_takdel(d);
+    for (const auto& g : d.grupper) {
+      const double nz = std::abs(g.normal[2]);
+      const bool flate = d.slag == Slag::vegg ? nz < 0.7 : takdel ? nz >= 0.2 : nz >= 0.7;
+      if (flate && g.begge < 0.9) return true;
+    }
+    return false;
+  };
+  // A slab at the bottom of the building lies on the ground. Open sky over most of it means
+  // one of two things. Where the building's other slabs on the ground have it over them, the
+  // slab lies outside (a patio, a terrace or a path on the ground) and is no envelope. Where
+  // none has, the model has no roof (a structural or unfinished model): it is still the
+  // floor, the rays judge nothing, and the rules without geometry hold.
+  const auto under_himmel = [&](const Del& d) {
+    const bool bunnplate = d.slag != Slag::vegg && !er_takdel(d) && !fundament.count(d.id) &&
+                           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
+    if (!bunnplate) return false;
+    for (const auto& g : d.grupper)
+      if (std::abs(g.normal[2]) >= 0.2 && andeler(g, -1e300).pluss + g.begge >= 0.5) return true;
+    return false;
+  };
+  bool noen_bunn_dekket = false;
+  for (const Del& d : deler) {
+    if (helheter.count(d.id) || duplikat_av.count(d.id) || !(d.areal > 0.05) || d.slag == Slag::vegg) continue;
+    const bool bunnplate = !er_takdel(d) && !fundament.count(d.id) &&
+                           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
+    if (bunnplate && straaler_for(d) && !under_himmel(d)) noen_bunn_dekket = true;
+  }
+
   for (const Del& d : deler) {
     // 5. Orientation and tilt of the main face (the normal is in the building's frame).
     double helning = d.slag == Slag::vegg ? 90 : 0, orientering = 0;
@@ -752,26 +786,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const bool i_kjeller = k.kjeller_etasje && d.etasje == k.kjeller_etasje;
     std::vector<Utfall> utfall;
     std::optional<std::string> sone;
-    // The rays say something only where they meet other elements: an element with open
-    // air on both sides everywhere (alone in the model, or free-standing) keeps the rules
-    // for elements without geometry.
-    // A roof counts by its faces of any pitch; other slabs by their flat faces.
-    bool straaler_ = false;
-    const bool takdel = d.slag != Slag::vegg && er_takdel(d);
-    for (const auto& g : d.grupper) {
-      const double nz = std::abs(g.normal[2]);
-      const bool flate = d.slag == Slag::vegg ? nz < 0.7 : takdel ? nz >= 0.2 : nz >= 0.7;
-      if (flate && g.begge < 0.9) straaler_ = true;
+    bool straaler_ = straaler_for(d);
+    if (noen_bunn_dekket && under_himmel(d)) {
+      ut.paa_grunn_ute.push_back(d.navn);
+      continue;
     }
-    // A slab at the bottom of the building lies on the ground. Open sky over most of it
-    // means that the model has no roof (a structural or unfinished model), not that it is
-    // a roof: there the rays judge nothing, and the rules without geometry hold.
-    const bool bunnplate = d.slag != Slag::vegg && !er_takdel(d) &&
-                           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
-    bool bunn_under_himmel = false;
-    if (bunnplate && straaler_)
-      for (const auto& g : d.grupper)
-        if (std::abs(g.normal[2]) >= 0.2 && andeler(g, -1e300).pluss + g.begge >= 0.5) bunn_under_himmel = true;
+    const bool bunn_under_himmel = straaler_ && under_himmel(d);
     if (bunn_under_himmel) straaler_ = false;
     bool grunnmur = false;
     if (d.slag == Slag::vegg) {

@@ -185,6 +185,7 @@ struct Klimaskjerm {
   std::vector<std::string> mot_isexternal;  // walls whose IsExternal the geometry contradicts
   std::vector<std::string> fundamenter;     // slabs under the floor on the ground
   std::vector<std::string> utvendige;       // slabs with open air above and below
+  std::vector<std::string> paa_grunn_ute;  // slabs on the ground outside the building (patios)
   std::vector<std::string> u_med_overgang;  // U-values that left out the surface resistances
   std::size_t uten_vert = 0;                // openings without a host, turned by geometry
   double etasjegulv = 0;                    // m², floor slabs of the storeys above ground

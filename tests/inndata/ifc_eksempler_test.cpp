@@ -294,7 +294,9 @@ TEST(IfcEksempler, LanderPaaDenUavhengigeLesingen) {
        {{bra, 208.6}, {vegger, 125.7}, {vinduer, 23.6}, {dorer, 9.6}, {tak, 168.1}, {gulv, 120.0}}},
       {"Allplan-Smiley-West.ifc", {{bra, 685.5}, {vegger, 467.4}, {dorer, 182.4}, {gulv, 281.4}}},
       {"Office_A_20110811.ifc", {{bra, 3427.6}, {vegger, 1602.1}, {vinduer, 124.5}, {dorer, 17.5}}},
-      {"duplex.ifc", {{bra, 389.5}, {vegger, 279.4}, {vinduer, 64.5}, {dorer, 9.0}, {gulv, 180.5}}},
+      // The other reading counts the two patios on the ground ("Exterior Slab on Grade") as
+      // floor and again as roof; they lie outside the house: 129.7 m² of floor.
+      {"duplex.ifc", {{bra, 389.5}, {vegger, 279.4}, {vinduer, 64.5}, {dorer, 9.0}, {gulv, 129.7}}},
       {"revit_quantities.ifc", {{bra, 185.1}, {vegger, 234.4}, {vinduer, 1.9}, {dorer, 2.0}, {tak, 0}, {gulv, 0}}},
       // No rooms: the heated area is the user's. A roof window in a gable of thin slabs.
       {"Roof-01_BCAD.ifc", {{vegger, 222.5}, {vinduer, 5.8}, {tak, 1137.1}}},

@@ -433,11 +433,13 @@ TEST(Ifc, GulvTakOgMellombjelklag) {
   IfcModell m;
   m.dekke("Gulv A", 0, 0, 0, 5, 4, std::nullopt);
   m.dekke("Gulv B", 6, 0, 0.3, 5, 4, std::nullopt);
+  m.dekke("Tak over B", 6, 0, 3.3, 5, 4, std::nullopt);  // else B would be a patio beside the house
   const auto mellom = m.dekke("Etasjeskille", 0, 0, 3, 5, 4, std::nullopt);
   m.dekke("Tak over loft", 0, 0, 6, 5, 4, std::nullopt);
   m.dekke("Dach-1", 0, 0, 7, 5, 4, std::nullopt);
   m.data.replace(m.data.rfind(",$,$);"), 6, ",$,.ROOF.);");
   const Resultat r = importer(m);
+  for (const char* navn : {"Gulv A", "Gulv B", "Tak over loft", "Dach-1"}) ASSERT_NE(flate(r.bygning.flate, navn), nullptr) << navn;
   EXPECT_EQ(flate(r.bygning.flate, "Gulv A")->mot, Mot::grunn);
   EXPECT_EQ(flate(r.bygning.flate, "Gulv B")->mot, Mot::grunn);
   EXPECT_EQ(flate(r.bygning.flate, "Tak over loft")->mot, Mot::uoppvarmet);

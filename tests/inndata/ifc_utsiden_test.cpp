@@ -296,6 +296,25 @@ TEST(IfcUtsiden, FundamentUnderGulvetErIkkeGulv) {
   (void)pute;
 }
 
+TEST(IfcUtsiden, UteplassPaaBakkenErIkkeGulv) {
+  // A patio slab on the ground beside the house, level with its floor: open sky over it while
+  // the house's floor has the roof over it, so it lies outside. Without any roof in the model
+  // (an unfinished model) open sky says nothing, and both stay floors on the ground.
+  for (const bool med_tak : {true, false}) {
+    IfcModell m;
+    const Hus h = hus(m, 0, "1. etasje", med_tak);
+    m.dekke("Uteplass", 10, 0, -0.2, 6, 6, h.etasje);
+    const Resultat r = importer(m);
+    SCOPED_TRACE(med_tak);
+    EXPECT_NEAR(sum(r, FlateType::gulv, Mot::grunn), med_tak ? 100 : 136, 1e-6);
+    EXPECT_EQ(merknad(r, "1 dekker på bakken"),
+              med_tak ? "1 dekker på bakken har åpen himmel over seg, mens bygningens gulv har tak over, og "
+                        "ligger utenfor bygningen (terrasser, uteplasser, gangveier); de er ikke regnet som gulv: "
+                        "Uteplass."
+                      : "");
+  }
+}
+
 TEST(IfcUtsiden, AapningerInnvendigeUtenVertOgAreal) {
   IfcModell m;
   const Hus h = hus(m);
