@@ -744,6 +744,25 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       if (std::abs(g.normal[2]) >= 0.2 && andeler(g, -1e300).pluss + g.begge >= 0.5) return true;
     return false;
   };
+  // Points of a roof with open air both ways: over the building when, a metre below them,
+  // something is met in all four directions across (walls, the roof's other slopes); the
+  // eaves have open air outside. A model without floors has only such points under its roofs.
+  const auto over_bygningen = [&](const straaler::Retningsgruppe& g) {
+    if (g.prover == 0) return 0.0;
+    std::size_t inne = 0;
+    for (std::size_t i = 0; i < g.punkter.size(); ++i) {
+      if (g.ut[i] != 3) continue;
+      const Punkt p{g.punkter[i][0], g.punkter[i][1], g.punkter[i][2] - 1};
+      bool lukket = true;
+      for (const Punkt& r : {Punkt{1, 0, 0}, Punkt{-1, 0, 0}, Punkt{0, 1, 0}, Punkt{0, -1, 0}})
+        if (!straaler::treffer(scene, p, r, 0.01, {})) {
+          lukket = false;
+          break;
+        }
+      if (lukket) ++inne;
+    }
+    return static_cast<double>(inne) / static_cast<double>(g.prover);
+  };
   bool noen_bunn_dekket = false;
   for (const Del& d : deler) {
     if (helheter.count(d.id) || duplikat_av.count(d.id) || !(d.areal > 0.05) || d.slag == Slag::vegg) continue;
@@ -838,9 +857,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         if (std::abs(g.normal[2]) < 0.2) continue;
         const Andeler a = andeler(g, -1e300);
         const double areal = gruppeareal(d, g);
-        // Under a roof, rays that leave both ways pass through a model without ceilings or
-        // floors (or under the eaves): the face is open to the sky all the same.
-        const double opp = avrund(tak ? a.pluss + g.begge : a.pluss), ned = avrund(a.minus);
+        const double opp = avrund(tak ? a.pluss + over_bygningen(g) : a.pluss), ned = avrund(a.minus);
         const bool skraa = tilt(g.normal) > 5;
         if (opp * areal > 0.05)
           utfall.push_back({FlateType::tak, tak ? tak_mot : Mot::ute, opp * areal,

@@ -209,14 +209,28 @@ TEST(IfcUtsiden, SaltakGirEnFlatePerRetning) {
 }
 
 TEST(IfcUtsiden, BrattTakUtenGulvUnderGirHverFlateSinRetning) {
-  // A roof test model: walls and two steep roof slabs (PredefinedType ROOF), no floor or
-  // ceiling, so rays from the slabs' undersides leave the building too. Each slab is still
+  // A roof test model: walls, gables and two steep roof slabs (PredefinedType ROOF), no floor
+  // or ceiling, so rays from the slabs' undersides leave the building too. Each slab is still
   // a roof of its own pitch and direction, not one north-facing surface, and a roof window
   // in the east pitch faces east at the roof's tilt.
   IfcModell m;
   const auto e = m.etasje("Plan 1", 0);
   for (const double retning : {0.0, 90.0, 180.0, 270.0}) m.vegg("Vegg", retning, 10.4, 3, e);
   const double s = std::sin(50 * M_PI / 180), c = std::cos(50 * M_PI / 180), hoyde = 5 * std::tan(50 * M_PI / 180);
+  // The gables up to the ridge, over the north and south walls (extruded along y).
+  for (const double y : {-5.1, 4.9}) {
+    const auto kurve = m.legg("IFCPOLYLINE((" + m.ref(m.legg("IFCCARTESIANPOINT((-5.2,-3.))")) + "," +
+                              m.ref(m.legg("IFCCARTESIANPOINT((5.2,-3.))")) + "," +
+                              m.ref(m.legg("IFCCARTESIANPOINT((0.," + std::to_string(-3 - hoyde) + "))")) + "))");
+    const auto profil = m.legg("IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$," + m.ref(kurve) + ")");
+    const auto pos = m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(m.punkt(0, y, 0)) + "," +
+                            m.ref(m.legg("IFCDIRECTION((0.,1.,0.))")) + "," + m.ref(m.legg("IFCDIRECTION((1.,0.,0.))")) + ")");
+    const auto solid = m.legg("IFCEXTRUDEDAREASOLID(" + m.ref(profil) + "," + m.ref(pos) + "," +
+                              m.ref(m.legg("IFCDIRECTION((0.,0.,1.))")) + ",0.2)");
+    const auto repr = m.legg("IFCSHAPEREPRESENTATION(" + m.ref(m.kontekst) + ",'Body','SweptSolid',(" + m.ref(solid) + "))");
+    const auto form = m.legg("IFCPRODUCTDEFINITIONSHAPE($,$,(" + m.ref(repr) + "))");
+    m.i_etasje(e, {m.legg("IFCWALL('g',$,'Gavl',$,$," + m.ref(m.plassering(0, 0, 0)) + "," + m.ref(form) + ",$)")});
+  }
   // A body in the plane of the pitch on `side` (−1 west, +1 east), `bredde` along the ridge.
   const auto skraaflate = [&](int side, double bredde, double lengde, double tykkelse) {
     const auto profil = m.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$," + std::to_string(bredde) + "," + std::to_string(lengde) + ")");
@@ -282,6 +296,17 @@ TEST(IfcUtsiden, VinduAvDelerUtenVertTrekkesFraVeggenDetSitterI) {
   const auto* etter = flate(med.bygning.flate, "Yttervegg, nord");
   ASSERT_TRUE(for_ && etter);
   EXPECT_NEAR(for_->areal - etter->areal, 2.0, 1e-6);
+}
+
+TEST(IfcUtsiden, TakutstikkErIkkeTak) {
+  // A flat roof reaching 1 m past the walls all round: the eaves have open air under them
+  // and outside, so only the part over the house (10.4 × 10.4 = 108 m² of 12.4 × 12.4 = 154)
+  // counts, as far as the rays' few dozen samples can tell (within about 10 %).
+  IfcModell m;
+  const Hus h = hus(m, 0, "1. etasje", false);
+  m.dekke("Tak", 0, 0, 3, 12.4, 12.4, h.etasje);
+  const Resultat r = importer(m);
+  EXPECT_NEAR(sum(r, FlateType::tak, Mot::ute), 10.4 * 10.4, 0.1 * 10.4 * 10.4);
 }
 
 TEST(IfcUtsiden, FundamentUnderGulvetErIkkeGulv) {
