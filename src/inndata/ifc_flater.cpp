@@ -622,6 +622,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
         eier_del.push_back(std::numeric_limits<std::size_t>::max());
       }
     scene = straaler::bygg(trekanter);
+    // Coverings and plates on an element (cladding, roofing, linings) are layers of it, not
+    // what closes it in: its rays go through them within 30 cm. Farther off they stand in
+    // the way (a suspended ceiling across a room, a glazed roof of plates).
+    scene.lag.assign(eier_del.size(), 0);
+    for (std::size_t e = 0; e < eier_del.size(); ++e) scene.lag[e] = eier_del[e] == std::numeric_limits<std::size_t>::max();
+    scene.lagdybde = 0.3;
   }
   for (auto& d : deler) {
     std::vector<ifcgeom::Nett>().swap(d.nett);

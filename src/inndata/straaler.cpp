@@ -83,6 +83,7 @@ std::optional<Treff> kast(const Scene& s, const Punkt& o, const Punkt& d, double
       if (unntas(unntatt, s.eiere[tr])) continue;
       const double t = skjaering(s.hjorner[tr], p, d);
       if (!(t > fra) || (best && t >= best->t)) continue;
+      if (t < s.lagdybde && s.eiere[tr] < s.lag.size() && s.lag[s.eiere[tr]]) continue;
       best = Treff{t, s.eiere[tr]};
       if (noe) return best;
     }

@@ -31,6 +31,10 @@ struct Scene {
   std::vector<uint32_t> start;       // cell → first entry in `innhold` (size cells + 1)
   std::vector<uint32_t> innhold;     // triangle numbers per cell
   std::vector<std::pair<uint32_t, uint32_t>> per_eier;  // owner → [first, last) triangle
+  // Owners whose faces are layers on other elements (cladding, roofing): a ray passes
+  // through them within `lagdybde` metres of where it starts. Empty: none.
+  std::vector<uint8_t> lag;
+  double lagdybde = 0;
 };
 
 // Builds the grid; the triangles must come grouped by owner (all of one owner together).

@@ -309,6 +309,29 @@ TEST(IfcUtsiden, TakutstikkErIkkeTak) {
   EXPECT_NEAR(sum(r, FlateType::tak, Mot::ute), 10.4 * 10.4, 0.1 * 10.4 * 10.4);
 }
 
+TEST(IfcUtsiden, KledningOgTaktekkingSkjulerIkkeKlimaskjermen) {
+  // Cladding in front of the walls and roofing on the roof slab, as coverings of their own
+  // (5 cm, touching): the walls and the roof behind them are still the envelope.
+  IfcModell m;
+  const Hus h = hus(m);
+  m.rom("Stue", 96, h.etasje);
+  const auto dekke = [&](const std::string& typ, const std::string& navn, double x, double y, double z, double a,
+                         double b, double tykk, const std::string& slag) {
+    const auto id = m.legg(typ + "('c',$,'" + navn + "',$,$," + m.ref(m.plassering(x, y, z)) + "," +
+                           m.ref(m.boks(a, b, tykk)) + ",$,." + slag + ".)");
+    m.i_etasje(h.etasje, {id});
+  };
+  dekke("IFCCOVERING", "Taktekking", 0, 0, 3.2, 10.4, 10.4, 0.05, "ROOFING");
+  for (const int side : {-1, 1}) {
+    dekke("IFCCOVERING", "Kledning", 0, side * 5.125, 0, 10.5, 0.05, 3, "CLADDING");
+    dekke("IFCCOVERING", "Kledning", side * 5.125, 0, 0, 0.05, 10.5, 3, "CLADDING");
+  }
+  const Resultat r = importer(m);
+  EXPECT_NEAR(sum(r, FlateType::vegg, Mot::ute), 4 * 31.2, 1e-6);
+  EXPECT_NEAR(sum(r, FlateType::tak, Mot::ute), 10.4 * 10.4, 1e-6);
+  EXPECT_NEAR(sum(r, FlateType::gulv, Mot::grunn), 100, 1e-6);
+}
+
 TEST(IfcUtsiden, FundamentUnderGulvetErIkkeGulv) {
   IfcModell m;
   const Hus h = hus(m);
