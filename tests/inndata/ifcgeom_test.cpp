@@ -296,45 +296,32 @@ TEST(Ifcgeom, EkstruderingensPlasseringOgProfilensPlassering) {
 }
 
 TEST(Ifcgeom, IndeksertPolykurveSomProfil) {
-  // A 4 × 3 rectangle as IFC4 writes it; the closing point repeats the first.
-  const std::string punkter =
-      "#1=IFCCARTESIANPOINTLIST2D(((0.,0.),(4.,0.),(4.,3.),(0.,3.)));#6=IFCDIRECTION((0.,0.,1.));"
-      "#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);";
+  // A 4 × 3 rectangle as IFC4 writes it (the closing point repeats the first), and a half
+  // disc of radius 1 (a rounded slab edge, a curved wall's end): the arc through its three
+  // points as chords of at most 10°; the same points as a line index are a triangle.
+  const std::string rektangel = "#1=IFCCARTESIANPOINTLIST2D(((0.,0.),(4.,0.),(4.,3.),(0.,3.)));";
+  const std::string halvsirkel = "#1=IFCCARTESIANPOINTLIST2D(((1.,0.),(0.,1.),(-1.,0.)));";
+  const std::string ekstrudering =
+      "#6=IFCDIRECTION((0.,0.,1.));#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);"
+      "#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);";
+  const double bue = 9 * std::sin(M_PI / 18);
   const struct {
-    const char* kurve;
-    std::size_t profilpunkter;
-  } tilfeller[] = {
-      {"#4=IFCINDEXEDPOLYCURVE(#1,$,.F.);", 4},
-      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,4)),IFCLINEINDEX((4,1))),.F.);", 5},
-      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2)),IFCLINEINDEX((2,3,4))),.F.);", 4},
-  };
-  for (const auto& t : tilfeller) {
-    Nett n;
-    les_element(data(punkter + t.kurve), 7, n);
-    EXPECT_EQ(n.punkter.size(), 2 * t.profilpunkter) << t.kurve;
-    const auto h = n.hovedflate(1);
-    ASSERT_TRUE(h) << t.kurve;
-    EXPECT_NEAR(h->areal, 12, 1e-12) << t.kurve;
-  }
-}
-
-TEST(Ifcgeom, BueIIndeksertPolykurve) {
-  // A half disc of radius 1 (a rounded slab edge, a curved wall's end): the arc through its
-  // three points, as chords of at most 10°; the same points as a line index are a triangle.
-  const std::string felles =
-      "#1=IFCCARTESIANPOINTLIST2D(((1.,0.),(0.,1.),(-1.,0.)));#6=IFCDIRECTION((0.,0.,1.));"
-      "#5=IFCARBITRARYCLOSEDPROFILEDEF(.AREA.,$,#4);#7=IFCEXTRUDEDAREASOLID(#5,$,#6,0.5);";
-  const struct {
+    const std::string& punkter;
     const char* kurve;
     double areal;
+    std::size_t profilpunkter;  // 0: not checked
   } tilfeller[] = {
-      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCARCINDEX((1,2,3)),IFCLINEINDEX((3,1))),.F.);", 9 * std::sin(M_PI / 18)},
-      {"#4=IFCINDEXEDPOLYCURVE(#1,(ifcArcIndex((3,2,1)),IFCLINEINDEX((1,3))),.F.);", 9 * std::sin(M_PI / 18)},
-      {"#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,1))),.F.);", 1},
+      {rektangel, "#4=IFCINDEXEDPOLYCURVE(#1,$,.F.);", 12, 4},
+      {rektangel, "#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,4)),IFCLINEINDEX((4,1))),.F.);", 12, 5},
+      {rektangel, "#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2)),IFCLINEINDEX((2,3,4))),.F.);", 12, 4},
+      {halvsirkel, "#4=IFCINDEXEDPOLYCURVE(#1,(IFCARCINDEX((1,2,3)),IFCLINEINDEX((3,1))),.F.);", bue, 0},
+      {halvsirkel, "#4=IFCINDEXEDPOLYCURVE(#1,(ifcArcIndex((3,2,1)),IFCLINEINDEX((1,3))),.F.);", bue, 0},
+      {halvsirkel, "#4=IFCINDEXEDPOLYCURVE(#1,(IFCLINEINDEX((1,2,3)),IFCLINEINDEX((3,1))),.F.);", 1, 4},
   };
   for (const auto& t : tilfeller) {
     Nett n;
-    les_element(data(felles + t.kurve), 7, n);
+    les_element(data(t.punkter + t.kurve + ekstrudering), 7, n);
+    if (t.profilpunkter) EXPECT_EQ(n.punkter.size(), 2 * t.profilpunkter) << t.kurve;
     const auto h = n.hovedflate(1);
     ASSERT_TRUE(h) << t.kurve;
     EXPECT_NEAR(h->areal, t.areal, 1e-9) << t.kurve;
