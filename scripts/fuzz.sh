@@ -58,6 +58,9 @@ done
 "$bygg/lag_eksempelklima" "$fro/epw/aar.epw" >/dev/null
 head -20 "$fro/epw/aar.epw" >"$fro/epw/kort.epw"
 
+# AddressSanitizer keeps 256 MB of freed memory in quarantine by default; with a corpus of
+# large IFC files loaded that alone reaches the 512 MB limit, so it is made smaller.
+export ASAN_OPTIONS="quarantine_size_mb=64${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 for m in "${maal[@]}"; do
   korpus="$bygg/korpus/$m"
   funn="fuzz/funn/$m"
