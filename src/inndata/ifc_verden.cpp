@@ -103,7 +103,9 @@ struct Halvrom {
   // the polygon are cut.
   std::optional<Matrise> ramme;
   std::vector<std::array<double, 2>> polygon;
-  bool konveks = false;  // a convex bound is cut exactly; another by each triangle's centre
+  // The bound as convex pieces, counter-clockwise (itself when convex, else its triangles):
+  // within each, the cut is exact. Empty: decided by each triangle's centre.
+  std::vector<std::vector<std::array<double, 2>>> biter;
 };
 
 // The point in the bound's own plane coordinates.
@@ -112,23 +114,33 @@ std::array<double, 2> i_ramme(const Matrise& m, const Punkt& p) {
   return {m.r[0] * d[0] + m.r[3] * d[1] + m.r[6] * d[2], m.r[1] * d[0] + m.r[4] * d[1] + m.r[7] * d[2]};
 }
 
-// Turned counter-clockwise and without a repeated closing point; whether it is convex.
-bool gjor_konveks(std::vector<std::array<double, 2>>& poly) {
+// The polygon (a repeated closing point dropped) as convex pieces, each counter-clockwise:
+// itself when convex, else its triangles; none when it has no area or too many corners.
+std::vector<std::vector<std::array<double, 2>>> konvekse_biter(std::vector<std::array<double, 2>> poly) {
   if (poly.size() > 3 && poly.front() == poly.back()) poly.pop_back();
   const std::size_t n = poly.size();
-  if (n < 3) return false;
+  if (n < 3 || n > 64) return {};
   double areal = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const auto &a = poly[i], &b = poly[(i + 1) % n];
     areal += a[0] * b[1] - b[0] * a[1];
   }
+  if (!(std::abs(areal) > 0) || !std::isfinite(areal)) return {};
   if (areal < 0) std::reverse(poly.begin(), poly.end());
-  if (!(std::abs(areal) > 0)) return false;
-  for (std::size_t i = 0; i < n; ++i) {
+  bool konveks = true;
+  for (std::size_t i = 0; i < n && konveks; ++i) {
     const auto &a = poly[i], &b = poly[(i + 1) % n], &c = poly[(i + 2) % n];
-    if ((b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]) < 0) return false;
+    if ((b[0] - a[0]) * (c[1] - b[1]) - (b[1] - a[1]) * (c[0] - b[0]) < 0) konveks = false;
   }
-  return true;
+  if (konveks) return {poly};
+  std::vector<std::vector<std::array<double, 2>>> biter;
+  for (const auto& t : ifcgeom::trianguler(poly)) {
+    std::vector<std::array<double, 2>> tr{poly[t[0]], poly[t[1]], poly[t[2]]};
+    const double a2 = (tr[1][0] - tr[0][0]) * (tr[2][1] - tr[0][1]) - (tr[1][1] - tr[0][1]) * (tr[2][0] - tr[0][0]);
+    if (a2 < 0) std::swap(tr[1], tr[2]);
+    if (a2 != 0) biter.push_back(std::move(tr));
+  }
+  return biter;
 }
 
 bool innenfor(const Halvrom& h, const Punkt& p) {
@@ -179,7 +191,7 @@ std::optional<Halvrom> halvrom(const Fil& fil, uint64_t id) {
             h.polygon.push_back({step::tall((*c)[0]).value_or(0), step::tall((*c)[1]).value_or(0)});
     }
     if (h.polygon.size() < 3) return std::nullopt;  // a bound not read: cut nothing rather than too much
-    h.konveks = h.ramme && gjor_konveks(h.polygon);
+    if (h.ramme) h.biter = konvekse_biter(h.polygon);
   }
   return h;
 }
@@ -224,13 +236,15 @@ void del(const std::vector<Punkt>& poly, F&& f, std::vector<Punkt>& pluss, std::
 }
 
 // Cuts the mesh's triangles to the kept side of a plane (the cut face is left open). With a
-// polygonal bound only what lies within the bound's prism is cut: exactly for a convex bound
-// (the parts outside each edge are kept in turn), else whole triangles by their centres.
+// polygonal bound only what lies within the bound's prism is cut, one convex piece of it at
+// a time: what lies outside a piece's edges goes on to the next piece, what lies inside is
+// cut by the plane (a bound that cannot be split decides whole triangles by their centres).
 void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
   const auto avstand = [&](const Punkt& p) {
     return (p[0] - h.o[0]) * h.n[0] + (p[1] - h.o[1]) * h.n[1] + (p[2] - h.o[2]) * h.n[2];
   };
-  const bool prisme = h.ramme && h.polygon.size() >= 3 && h.konveks;
+  // The pieces add points: at most a few times the mesh's own, then the centre rule again.
+  const std::size_t grense = 4 * nett.punkter.size() + 100000;
   std::vector<std::array<std::size_t, 3>> trekanter;
   trekanter.reserve(nett.trekanter.size());
   const auto legg_til = [&](const std::vector<Punkt>& poly) {
@@ -238,10 +252,12 @@ void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
     nett.punkter.insert(nett.punkter.end(), poly.begin(), poly.end());
     for (std::size_t m = 1; m + 1 < poly.size(); ++m) trekanter.push_back({start, start + m, start + m + 1});
   };
-  std::vector<Punkt> rest, inne, ute, beholdt, kuttet;
+  std::vector<Punkt> del_, inne, ute, beholdt, kuttet;
+  std::vector<std::vector<Punkt>> rest, videre;
   for (const auto& t : nett.trekanter) {
     if (t[0] >= nett.punkter.size() || t[1] >= nett.punkter.size() || t[2] >= nett.punkter.size()) continue;
     const Punkt a0 = nett.punkter[t[0]], a1 = nett.punkter[t[1]], a2 = nett.punkter[t[2]];
+    const bool prisme = h.ramme && !h.biter.empty() && nett.punkter.size() < grense;
     if (avstand(a0) >= 0 && avstand(a1) >= 0 && avstand(a2) >= 0) {
       trekanter.push_back(t);
       continue;
@@ -250,22 +266,34 @@ void klipp(ifcgeom::Nett& nett, const Halvrom& h) {
       trekanter.push_back(t);
       continue;
     }
-    rest = {a0, a1, a2};
-    if (prisme) {
-      const std::size_t n = h.polygon.size();
-      for (std::size_t i = 0; i < n && !rest.empty(); ++i) {
-        const auto &a = h.polygon[i], &b = h.polygon[(i + 1) % n];
-        del(rest, [&](const Punkt& p) {
-              const auto q = i_ramme(*h.ramme, p);
-              return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);  // ≥ 0 on the inner side
-            }, inne, ute);
-        if (!ute.empty()) legg_til(ute);
-        rest.swap(inne);
-      }
+    if (!prisme) {
+      del({a0, a1, a2}, avstand, beholdt, kuttet);
+      if (!beholdt.empty()) legg_til(beholdt);
+      continue;
     }
-    if (rest.empty()) continue;
-    del(rest, avstand, beholdt, kuttet);
-    if (!beholdt.empty()) legg_til(beholdt);
+    rest = {{a0, a1, a2}};
+    for (const auto& bit : h.biter) {
+      videre.clear();
+      for (auto& del_av : rest) {
+        del_ = std::move(del_av);
+        const std::size_t n = bit.size();
+        for (std::size_t i = 0; i < n && !del_.empty(); ++i) {
+          const auto &a = bit[i], &b = bit[(i + 1) % n];
+          del(del_, [&](const Punkt& p) {
+                const auto q = i_ramme(*h.ramme, p);
+                return (b[0] - a[0]) * (q[1] - a[1]) - (b[1] - a[1]) * (q[0] - a[0]);  // ≥ 0 on the inner side
+              }, inne, ute);
+          if (!ute.empty()) videre.push_back(ute);
+          del_.swap(inne);
+        }
+        if (del_.empty()) continue;
+        del(del_, avstand, beholdt, kuttet);
+        if (!beholdt.empty()) legg_til(beholdt);
+      }
+      rest.swap(videre);
+      if (rest.empty()) break;
+    }
+    for (const auto& r : rest) legg_til(r);
   }
   nett.trekanter = std::move(trekanter);
 }

@@ -47,10 +47,11 @@ Punkt punkt(const Fil& fil, uint64_t id) {
   return {tall_i(*l, 0), tall_i(*l, 1), tall_i(*l, 2)};
 }
 
-// Triangles (as positions in `p`) covering a simple polygon. A fan from the first corner
-// is right only when that corner sees every other one; for a concave outline (an L-shaped
-// slab) its triangles would overlap and count area twice, so those are cut ear by ear.
-// Very large concave outlines keep the fan, which bounds the work.
+}  // namespace
+
+// A fan from the first corner is right only when that corner sees every other one; for a
+// concave outline (an L-shaped slab) its triangles would overlap and count area twice, so
+// those are cut ear by ear. Very large concave outlines keep the fan, which bounds the work.
 std::vector<std::array<std::size_t, 3>> trianguler(const std::vector<std::array<double, 2>>& p) {
   std::vector<std::array<std::size_t, 3>> ut;
   const std::size_t n = p.size();
@@ -100,6 +101,8 @@ std::vector<std::array<std::size_t, 3>> trianguler(const std::vector<std::array<
   vifte(rest);
   return ut;
 }
+
+namespace {
 
 // Triangulates a planar loop of mesh points (indices into nett.punkter), seen along the
 // axis its normal points most along.

@@ -608,10 +608,23 @@ TEST(IfcUtsiden, HalvromSkjaeresBortFraVeggen) {
 }
 
 TEST(IfcUtsiden, HalvromMedPolygongrenseSkjaererBareInnenforGrensen) {
-  // A wall 10.4 m long and 5 m high, cut above 3 m only where a polygonal bound reaches: over
-  // 0 ≤ x ≤ 5.2 of its length (half of it), as ArchiCAD bounds a roof's cut to the roof's
-  // outline. The bound crosses the wall's large triangles, so deciding them whole is far off.
-  for (const bool med_lukkepunkt : {true, false}) {
+  // A wall 10.4 m long, 0.2 m thick and 5 m high, cut above 3 m only where a polygonal bound
+  // reaches, as ArchiCAD bounds a roof's cut to the roof's outline. The bound crosses the
+  // wall's large triangles, so deciding them whole is far off.
+  struct Tilfelle {
+    const char* navn;
+    std::vector<std::pair<double, double>> grense;
+    double side_a, side_b;  // the two large faces, smaller first
+  };
+  const double hel = 10.4 * 5;
+  const Tilfelle tilfeller[] = {
+      // Over half the length on both faces; clockwise, and closed with the first point.
+      {"rektangel", {{0, -1}, {0, 1}, {6, 1}, {6, -1}, {0, -1}}, hel - 5.2 * 2, hel - 5.2 * 2},
+      {"rektangel uten lukkepunkt", {{0, -1}, {0, 1}, {6, 1}, {6, -1}}, hel - 5.2 * 2, hel - 5.2 * 2},
+      // An L: over x ≤ 5.2 on the face at y = −0.1, over x ≤ 3 on the face at y = +0.1.
+      {"L", {{0, -1}, {6, -1}, {6, 0}, {3, 0}, {3, 1}, {0, 1}}, hel - 5.2 * 2, hel - 3 * 2},
+  };
+  for (const auto& t : tilfeller) {
     IfcModell m;
     const auto profil = m.legg("IFCRECTANGLEPROFILEDEF(.AREA.,$,$,10.4,0.2)");
     const auto opp = m.legg("IFCDIRECTION((0.,0.,1.))");
@@ -619,10 +632,8 @@ TEST(IfcUtsiden, HalvromMedPolygongrenseSkjaererBareInnenforGrensen) {
     const auto ned = m.legg("IFCDIRECTION((0.,0.,-1.))");
     const auto plan = m.legg("IFCPLANE(" + m.ref(m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(m.punkt(0, 0, 3)) + "," +
                                                          m.ref(ned) + ",$)")) + ")");
-    // Clockwise, to show that the winding does not matter.
-    std::string punkter = m.ref(m.punkt(0, -1, 0)) + "," + m.ref(m.punkt(0, 1, 0)) + "," + m.ref(m.punkt(6, 1, 0)) +
-                          "," + m.ref(m.punkt(6, -1, 0));
-    if (med_lukkepunkt) punkter += "," + m.ref(m.punkt(0, -1, 0));
+    std::string punkter;
+    for (const auto& [x, y] : t.grense) punkter += (punkter.empty() ? "" : ",") + m.ref(m.punkt(x, y, 0));
     const auto grense = m.legg("IFCPOLYLINE((" + punkter + "))");
     const auto ramme = m.legg("IFCAXIS2PLACEMENT3D(" + m.ref(m.punkt(0, 0, 0)) + ",$,$)");
     const auto halvrom = m.legg("IFCPOLYGONALBOUNDEDHALFSPACE(" + m.ref(plan) + ",.T.," + m.ref(ramme) + "," +
@@ -638,16 +649,16 @@ TEST(IfcUtsiden, HalvromMedPolygongrenseSkjaererBareInnenforGrensen) {
     // two could cancel in a sum).
     double side[2] = {0, 0};
     for (const auto& n : netter)
-      for (const auto& t : n.trekanter) {
-        const auto &a = n.punkter[t[0]], &b = n.punkter[t[1]], &c = n.punkter[t[2]];
+      for (const auto& tr : n.trekanter) {
+        const auto &a = n.punkter[tr[0]], &b = n.punkter[tr[1]], &c = n.punkter[tr[2]];
         const double ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
         const double vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
         const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-        if (std::abs(ny) > 10 * (std::abs(nx) + std::abs(nz))) side[ny > 0] += std::abs(ny) / 2;
+        if (std::abs(ny) > 10 * (std::abs(nx) + std::abs(nz))) side[(a[1] + b[1] + c[1]) / 3 > -6] += std::abs(ny) / 2;
       }
-    SCOPED_TRACE(med_lukkepunkt);
-    EXPECT_NEAR(side[0], 10.4 * 5 - 5.2 * 2, 1e-9);
-    EXPECT_NEAR(side[1], 10.4 * 5 - 5.2 * 2, 1e-9);
+    SCOPED_TRACE(t.navn);
+    EXPECT_NEAR(std::min(side[0], side[1]), t.side_a, 1e-9);
+    EXPECT_NEAR(std::max(side[0], side[1]), t.side_b, 1e-9);
   }
 }
 
