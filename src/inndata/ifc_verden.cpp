@@ -170,7 +170,7 @@ std::optional<Halvrom> halvrom(const Fil& fil, uint64_t id) {
   // difference removes, so the side the normal points to is kept.
   const std::string* flagg = e->antall() >= 2 ? e->tekst_eller_enum(1) : nullptr;
   const double fortegn = flagg && *flagg == "F" ? -1 : 1;
-  Halvrom h{m->t, {fortegn * m->r[2], fortegn * m->r[5], fortegn * m->r[8]}, std::nullopt, {}};
+  Halvrom h{m->t, {fortegn * m->r[2], fortegn * m->r[5], fortegn * m->r[8]}, std::nullopt, {}, {}};
   if (e->typ == "IFCPOLYGONALBOUNDEDHALFSPACE" && e->antall() >= 4) {
     const auto rpos = e->ref(2), kurve = e->ref(3);
     h.ramme = rpos ? akseplassering(fil, *rpos, 1) : std::nullopt;
