@@ -105,9 +105,19 @@ struct Del {
   std::optional<uint32_t> eier;     // owner number in the scene
   std::vector<straaler::Retningsgruppe> grupper;
   double storst = 0;                // area of the largest direction group (m², one side)
-  std::optional<std::array<double, 2>> midt;  // middle of the mesh's extent in plan, m
+  std::optional<Punkt> midt;  // middle of the meshes' extent, m
   std::vector<std::pair<uint64_t, double>> glass;  // a curtain wall's glazed panels and areas
 };
+
+// The middle of the meshes' extent, or none without points.
+std::optional<Punkt> midten(const std::vector<ifcgeom::Nett>& netter) {
+  Punkt lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
+  for (const auto& n : netter)
+    for (const auto& q : n.punkter)
+      for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], q[i]), hi[i] = std::max(hi[i], q[i]);
+  if (!(lo[0] <= hi[0])) return std::nullopt;
+  return Punkt{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
+}
 
 Slag slag_av(std::string_view typ) {
   if (typ == "IFCROOF") return Slag::tak;
@@ -433,6 +443,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   // only its plates and members, and its glass is what the envelope needs.
   std::unordered_map<uint64_t, std::vector<uint64_t>> paneler, rammer;
   std::unordered_set<uint64_t> brukte_paneler, tak_deler, trappedeler;
+  // A window built of parts (frames as members, the glass as a plate) has their geometry.
+  std::unordered_map<uint64_t, std::vector<uint64_t>> aapningsdeler;
   for (const auto& [id, rel] : fil.av_type("IFCRELAGGREGATES")) {
     const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
     const Entitet* he = hel ? fil.hent(*hel) : nullptr;
@@ -441,8 +453,11 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const bool vegg = slag_av(he->typ) == Slag::vegg &&
                       std::find(std::begin(elementtyper), std::end(elementtyper), he->typ) !=
                           std::end(elementtyper);
+    const bool aapning = he->typ == "IFCWINDOW" || he->typ == "IFCWINDOWSTANDARDCASE" || he->typ == "IFCDOOR" ||
+                         he->typ == "IFCDOORSTANDARDCASE";
     for (const auto& d : *l)
       if (const auto did = step::ref(d)) {
+        if (aapning && *did != *hel) aapningsdeler[*hel].push_back(*did);
         if (vegg && fil.er(*did, "IFCPLATE")) paneler[*hel].push_back(*did);
         if (vegg && fil.er(*did, "IFCMEMBER")) rammer[*hel].push_back(*did);
         if (he->typ == "IFCROOF") tak_deler.insert(*did);
@@ -478,13 +493,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
             if (const Entitet* re = fil.hent(rid))
               for (auto& n : verdensnett(geometri, rid, *re, t.skala, t.dz)) d.nett.push_back(std::move(n));
       }
-    if (!d.nett.empty()) {
-      double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-      for (const auto& n : d.nett)
-        for (const auto& q : n.punkter)
-          for (int i = 0; i < 2; ++i) lo[i] = std::min(lo[i], q[i]), hi[i] = std::max(hi[i], q[i]);
-      if (lo[0] <= hi[0]) d.midt = std::array<double, 2>{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2};
-    }
+    d.midt = midten(d.nett);
     const std::optional<ifcgeom::Hovedflate> h = ifcgeom::samlet_hovedflate(d.nett, 1.0);
     if (h) {
       d.normal = h->normal;
@@ -570,11 +579,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
       for (const auto& d : deler)
         if (d.midt && std::isfinite((*d.midt)[0]) && std::isfinite((*d.midt)[1]) && std::isfinite(d.hoyde))
           xs.push_back((*d.midt)[0]), ys.push_back((*d.midt)[1]), zs.push_back(d.hoyde);
-      const auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-      };
-      if (!xs.empty()) sentrum = {median(xs), median(ys), median(zs)};
+      if (!xs.empty()) sentrum = {ifcgeom::median(xs), ifcgeom::median(ys), ifcgeom::median(zs)};
     }
     const auto brukbar = [&](const ifcgeom::Punkt& p) {
       return std::abs(p[0] - sentrum[0]) < 1e5 && std::abs(p[1] - sentrum[1]) < 1e5 &&
@@ -742,10 +747,12 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   // slab lies outside (a patio, a terrace or a path on the ground) and is no envelope. Where
   // none has, the model has no roof (a structural or unfinished model): it is still the
   // floor, the rays judge nothing, and the rules without geometry hold.
+  const auto bunnplate = [&](const Del& d) {
+    return d.slag != Slag::vegg && !er_takdel(d) && !fundament.count(d.id) &&
+           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
+  };
   const auto under_himmel = [&](const Del& d) {
-    const bool bunnplate = d.slag != Slag::vegg && !er_takdel(d) && !fundament.count(d.id) &&
-                           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
-    if (!bunnplate) return false;
+    if (!bunnplate(d)) return false;
     for (const auto& g : d.grupper)
       if (std::abs(g.normal[2]) >= 0.2 && andeler(g, -1e300).pluss + g.begge >= 0.5) return true;
     return false;
@@ -771,10 +778,8 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
   };
   bool noen_bunn_dekket = false;
   for (const Del& d : deler) {
-    if (helheter.count(d.id) || duplikat_av.count(d.id) || !(d.areal > 0.05) || d.slag == Slag::vegg) continue;
-    const bool bunnplate = !er_takdel(d) && !fundament.count(d.id) &&
-                           (d.forhaandstype == "BASESLAB" || std::abs(d.hoyde - laveste) < 0.5);
-    if (bunnplate && straaler_for(d) && !under_himmel(d)) noen_bunn_dekket = true;
+    if (helheter.count(d.id) || duplikat_av.count(d.id) || !(d.areal > 0.05)) continue;
+    if (bunnplate(d) && straaler_for(d) && !under_himmel(d)) noen_bunn_dekket = true;
   }
 
   for (const Del& d : deler) {
@@ -1020,17 +1025,6 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
 
   // 9. Windows and doors.
   std::set<Nokkel> sette_aapninger;
-  // A window built of parts (frames as members, the glass as a plate) has their geometry.
-  std::unordered_map<uint64_t, std::vector<uint64_t>> aapningsdeler;
-  for (const auto& [rid, rel] : fil.av_type("IFCRELAGGREGATES")) {
-    const auto hel = rel->antall() > 5 ? rel->ref(4) : std::nullopt;
-    if (!hel || !(fil.er(*hel, "IFCWINDOW") || fil.er(*hel, "IFCWINDOWSTANDARDCASE") ||
-                  fil.er(*hel, "IFCDOOR") || fil.er(*hel, "IFCDOORSTANDARDCASE")))
-      continue;
-    if (const step::Liste* l = rel->liste(5))
-      for (const auto& d : *l)
-        if (const auto did = step::ref(d); did && *did != *hel) aapningsdeler[*hel].push_back(*did);
-  }
   const auto les_aapning = [&](uint64_t id, const Entitet& e, bool dor) {
     const double h = e.antall() >= 9 ? e.tall(8).value_or(0) : 0;
     const double b = e.antall() >= 10 ? e.tall(9).value_or(0) : 0;
@@ -1061,14 +1055,7 @@ Klimaskjerm les_klimaskjerm(const Fil& fil, const Tabeller& t, const Kjellerinfo
     const auto u = u_verdi(t, id);
     const auto innvendig = [&] { ut.utelatt.push_back({navn + " (i innervegg)", areal, u}); };
     // The middle of the opening's own geometry.
-    std::optional<Punkt> midt_geometri;
-    if (!nett.empty()) {
-      Punkt lo{1e300, 1e300, 1e300}, hi{-1e300, -1e300, -1e300};
-      for (const auto& n : nett)
-        for (const auto& q : n.punkter)
-          for (int i = 0; i < 3; ++i) lo[i] = std::min(lo[i], q[i]), hi[i] = std::max(hi[i], q[i]);
-      midt_geometri = Punkt{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, (lo[2] + hi[2]) / 2};
-    }
+    const std::optional<Punkt> midt_geometri = midten(nett);
     bool vert_av_geometri = false;
     if (!vert && midt_geometri && form && std::abs(form->normal[2]) < 0.7) {
       // Without a fill relation: the wall the opening sits in is the one met within a

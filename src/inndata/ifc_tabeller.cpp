@@ -275,9 +275,7 @@ void les_etasjer(const Fil& fil, Tabeller& t) {
   // storeys give their heights from its own zero: the usual offset between the two, when
   // there is one, is the file's height of that zero.
   if (!forskyvning.empty()) {
-    std::nth_element(forskyvning.begin(), forskyvning.begin() + static_cast<std::ptrdiff_t>(forskyvning.size() / 2),
-                     forskyvning.end());
-    const double dz = forskyvning[forskyvning.size() / 2];
+    const double dz = ifcgeom::median(forskyvning);
     if (std::abs(dz) > 0.05 && std::abs(dz) < 1e4) t.dz = dz;
   }
   for (std::size_t i : fra_plassering) t.etasjer[i].hoyde -= t.dz;

@@ -49,6 +49,11 @@ Punkt punkt(const Fil& fil, uint64_t id) {
 
 }  // namespace
 
+double median(std::vector<double>& v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
 // A fan from the first corner is right only when that corner sees every other one; for a
 // concave outline (an L-shaped slab) its triangles would overlap and count area twice, so
 // those are cut ear by ear. Very large concave outlines keep the fan, which bounds the work.

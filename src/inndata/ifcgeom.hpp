@@ -106,6 +106,9 @@ std::vector<std::array<double, 2>> profilpunkter(const Geometri& g, uint64_t pro
 void kurvepunkter(const Geometri& g, uint64_t kurve, std::vector<std::array<double, 2>>& ut);
 std::vector<Punkt> punktliste(const step::Fil& fil, uint64_t id);
 
+// The middle value of `v`, which must not be empty (reorders it).
+double median(std::vector<double>& v);
+
 // Triangles (as positions in `p`) covering a simple polygon, concave ones included.
 std::vector<std::array<std::size_t, 3>> trianguler(const std::vector<std::array<double, 2>>& p);
 

@@ -107,13 +107,11 @@ std::vector<Hovedflate> behold_med_rutenett(const std::vector<Hovedflate>& flate
       du.push_back(f.u_max - f.u_min);
       dv.push_back(f.v_max - f.v_min);
     }
-  const auto median = [](std::vector<double>& v) {
-    if (v.empty()) return 1.0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    const double m = v[v.size() / 2];
+  const auto celle = [](std::vector<double>& v) {
+    const double m = v.empty() ? 1.0 : median(v);
     return m > 1e-9 ? m : 1.0;
   };
-  const double su = median(du), sv = median(dv);
+  const double su = celle(du), sv = celle(dv);
   constexpr double maks_celle = 1e9;
   constexpr std::size_t maks_celler = 64;
   struct Celler {

@@ -283,14 +283,14 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
     fl.u_verdi = t.tall("u_verdi", periode.vegg, typisk);
     b.flate.push_back(fl);
   }
+  const std::string grunnflatekilde =
+      fmt::format("grunnflaten {} m × {} m; {}", felles::kort(lengde), felles::kort(bredde), sjekk);
   {
     t.tabell("[[flate]]");
     Flate fl;
     fl.navn = t.tekst("navn", "Tak");
     fl.type = t.valg("type", FlateType::tak);
-    fl.areal = t.tall("areal", grunnflate,
-                      fmt::format("grunnflaten {} m × {} m; {}", felles::kort(lengde),
-                                  felles::kort(bredde), sjekk));
+    fl.areal = t.tall("areal", grunnflate, grunnflatekilde);
     fl.u_verdi = t.tall("u_verdi", periode.tak, typisk);
     b.flate.push_back(fl);
   }
@@ -299,9 +299,7 @@ Startbeskrivelse lag_startbeskrivelse(const data::Datakilde& dk, const Ny& valg)
     Flate fl;
     fl.navn = t.tekst("navn", "Gulv på grunn");
     fl.type = t.valg("type", FlateType::gulv);
-    fl.areal = t.tall("areal", grunnflate,
-                      fmt::format("grunnflaten {} m × {} m; {}", felles::kort(lengde),
-                                  felles::kort(bredde), sjekk));
+    fl.areal = t.tall("areal", grunnflate, grunnflatekilde);
     fl.u_verdi = t.tall("u_verdi", periode.gulv, typisk);
     fl.mot = t.valg("mot", Mot::grunn, "antatt plate på mark uten kjeller; kontroller");
     fl.omkrets = t.tall("omkrets", en_desimal(2 * (lengde + bredde)), "rektangelets omkrets");

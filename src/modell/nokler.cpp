@@ -300,7 +300,7 @@ constexpr Nokkel varmekilde[] = {
      .betydning = "Slag varmekilde."},
     {.navn = "andel_rom", .type = T::tall, .omraade = andel, .standard = "0",
      .betydning = "Andel av romoppvarmingen kilden dekker."},
-    {.navn = "andel_ventilasjon", .type = T::tall, .omraade = andel, 
+    {.navn = "andel_ventilasjon", .type = T::tall, .omraade = andel,
      .utledning = "som andel_rom for vannbårne kilder og avtrekksvarmepumpe, ellers 0",
      .betydning = "Andel av ventilasjonsvarmen kilden dekker."},
     {.navn = "andel_tappevann", .type = T::tall, .omraade = andel, .standard = "0",

@@ -1,6 +1,7 @@
 #include "inndata/ifc_modell.hpp"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -118,6 +119,24 @@ std::string IfcModell::tekst() const {
   return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_SCHEMA(('IFC4'));\nENDSEC;\n"
          "DATA;\n" +
          data + "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+std::string merknad(const inndata::ifc::Resultat& r, const std::string& start) {
+  for (const auto& m : r.merknader)
+    if (m.rfind(start, 0) == 0) return m;
+  return {};
+}
+
+const modell::Flate* flate(const std::vector<modell::Flate>& fl, const std::string& navn) {
+  for (const auto& f : fl)
+    if (f.navn == navn) return &f;
+  return nullptr;
+}
+
+void erstatt(IfcModell& m, const std::string& fra, const std::string& til) {
+  const auto p = m.data.find(fra);
+  ASSERT_NE(p, std::string::npos) << fra;
+  m.data.replace(p, fra.size(), til);
 }
 
 }  // namespace lumo::test

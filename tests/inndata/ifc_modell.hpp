@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "inndata/ifc.hpp"
+#include "modell/bygning.hpp"
+
 namespace lumo::test {
 
 struct IfcModell {
@@ -49,5 +52,12 @@ struct IfcModell {
 
   std::string tekst() const;
 };
+
+// The first note of an import that begins with `start`, or "".
+std::string merknad(const inndata::ifc::Resultat& r, const std::string& start);
+// The surface named `navn`, or null.
+const modell::Flate* flate(const std::vector<modell::Flate>& fl, const std::string& navn);
+// Replaces the first `fra` in the model's text (a failed assertion when it is not there).
+void erstatt(IfcModell& m, const std::string& fra, const std::string& til);
 
 }  // namespace lumo::test

@@ -15,7 +15,10 @@ namespace {
 
 using modell::FlateType;
 using modell::Mot;
+using test::erstatt;
+using test::flate;
 using test::IfcModell;
+using test::merknad;
 
 const std::string ekstern = "IFCBOOLEAN(.T.)";
 const std::pair<std::string, std::string> ute{"IsExternal", ekstern};
@@ -25,25 +28,6 @@ std::pair<std::string, std::string> u(double v) {
 
 Resultat importer(const IfcModell& m, const Importvalg& valg = {}) {
   return fra_tekst_med(m.tekst(), "Reserve", valg);
-}
-
-// The first note that begins with `start`, or "".
-std::string merknad(const Resultat& r, const std::string& start) {
-  for (const auto& m : r.merknader)
-    if (m.rfind(start, 0) == 0) return m;
-  return {};
-}
-
-const modell::Flate* flate(const std::vector<modell::Flate>& fl, const std::string& navn) {
-  for (const auto& f : fl)
-    if (f.navn == navn) return &f;
-  return nullptr;
-}
-
-void erstatt(IfcModell& m, const std::string& fra, const std::string& til) {
-  const auto p = m.data.find(fra);
-  ASSERT_NE(p, std::string::npos) << fra;
-  m.data.replace(p, fra.size(), til);
 }
 
 TEST(Ifc, ModellUtenBygningsdeler) {

@@ -17,33 +17,18 @@ namespace {
 
 using modell::FlateType;
 using modell::Mot;
+using test::erstatt;
+using test::flate;
 using test::IfcModell;
+using test::merknad;
 
 Resultat importer(const IfcModell& m) { return fra_tekst_med(m.tekst(), "Reserve", {}); }
-
-std::string merknad(const Resultat& r, const std::string& start) {
-  for (const auto& m : r.merknader)
-    if (m.rfind(start, 0) == 0) return m;
-  return {};
-}
-
-const modell::Flate* flate(const std::vector<modell::Flate>& fl, const std::string& navn) {
-  for (const auto& f : fl)
-    if (f.navn == navn) return &f;
-  return nullptr;
-}
 
 double sum(const Resultat& r, FlateType type, Mot mot) {
   double s = 0;
   for (const auto& f : r.bygning.flate)
     if (f.type == type && f.mot == mot) s += f.areal;
   return s;
-}
-
-void erstatt(IfcModell& m, const std::string& fra, const std::string& til) {
-  const auto p = m.data.find(fra);
-  ASSERT_NE(p, std::string::npos) << fra;
-  m.data.replace(p, fra.size(), til);
 }
 
 // A closed house of 10 × 10 m on one storey: four walls 3 m high, none marked IsExternal,
